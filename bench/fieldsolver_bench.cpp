@@ -1,0 +1,179 @@
+// Field-solver timings on a tank of 2000 x 10 cells: one potential solve
+// beside LAPACK's banded symmetric solver on the same system, point location
+// for the pressure output (full scan against the tank locator), and one
+// phi_bvp per velocity method.
+//
+// The solves print their console lines; run with standard output sent to
+// /dev/null and --benchmark_out=<file> --benchmark_out_format=console.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "fieldsolver/lindata.hpp"
+#include "fieldsolver/meshingdep.hpp"
+#include "fieldsolver/phi_bvp.hpp"
+#include "fieldsolver/potential.hpp"
+#include "simulation/fem_globalmodule.hpp"
+
+extern "C" void dpbsv_(const char* uplo, const int* n, const int* kd, const int* nrhs, double* ab, const int* ldab,
+                       double* b, const int* ldb, int* info, std::size_t uplo_len);
+
+namespace {
+
+constexpr int kNx = 2000, kNz = 10;
+constexpr double kL = 40.0, kH = 1.0;
+
+// The model state of the benchmark tank with a small standing wave.
+void setup_tank(const char* meth) {
+  qv::reset_model_state();
+  qv::FemGlobalModule& g = qv::fem_globalmodule();
+  g.nx = kNx;
+  g.nz = kNz;
+  const int nz1 = kNz + 1;
+  g.node = (kNx + 1) * nz1;
+  g.element = 2 * kNx * kNz;
+  g.nhbw = kNz + 3;
+  g.l = kL;
+  g.h = g.h0 = kH;
+  g.alpha = 0.5;
+  g.slopeab = g.slopebb = g.slopecb = g.slopedb = 10000.0;
+  g.nfps = g.nfps1 = kNx + 1;
+  g.bcdof.allocate(kNx + 1);
+  g.x.allocate(kNx + 1);
+  g.eta.allocate(kNx + 1);
+  g.fps.allocate(kNx + 1);
+  const double k = 2.0 * std::numbers::pi / 4.0;
+  for (int j = 1; j <= kNx + 1; ++j) {
+    g.bcdof(j) = j * nz1;
+    g.x(j) = ((j - 1) * kL) / kNx;
+    g.eta(j) = 0.02 * std::cos(k * g.x(j));
+    g.fps(j) = 0.05 * std::cosh(k * (g.eta(j) + kH)) * std::cos(k * g.x(j));
+  }
+  g.coord.allocate(g.node, 2);
+  g.elenod.allocate(g.element, 3);
+  int cell = 0;
+  for (int c = 1; c <= kNx; ++c)
+    for (int r = 1; r <= kNz; ++r) {
+      ++cell;
+      const int a = (c - 1) * nz1 + r;
+      g.elenod(2 * cell - 1, 1) = a, g.elenod(2 * cell - 1, 2) = a + nz1, g.elenod(2 * cell - 1, 3) = a + nz1 + 1;
+      g.elenod(2 * cell, 1) = a, g.elenod(2 * cell, 2) = a + nz1 + 1, g.elenod(2 * cell, 3) = a + 1;
+    }
+  g.pp.allocate(g.node);
+  g.v1.allocate(kNx + 1);
+  g.v2.allocate(kNx + 1);
+  g.etax.allocate(kNx + 1);
+  g.inpvel.allocate(1);
+  g.inpvel(1) = 0.01;
+  g.t = 1;
+  g.meth = meth;
+  qv::meshingdep(g.node, g.nx, g.nz, g.alpha, g.slopeab, g.slopebb, g.slopecb, g.slopedb, g.eta, g.x, g.h, g.h0,
+                 g.coord);
+}
+
+void BM_potential(benchmark::State& state) {
+  setup_tank("LSQ");
+  qv::FemGlobalModule& g = qv::fem_globalmodule();
+  for (auto _ : state) {
+    qv::potential(g.node, g.element, g.nz, g.bcdof, g.fps, g.nfps, g.elenod, g.coord, g.inpvel(1), g.nhbw, g.pp);
+    benchmark::DoNotOptimize(g.pp.data());
+  }
+}
+BENCHMARK(BM_potential)->Unit(benchmark::kMillisecond);
+
+// LAPACK's Cholesky band solve of the same assembled and imposed system; the
+// copy of matrix and right-hand side that dpbsv overwrites is not timed.
+void BM_dpbsv_same_system(benchmark::State& state) {
+  setup_tank("LSQ");
+  qv::FemGlobalModule& g = qv::fem_globalmodule();
+  qv::BandMatrix k;
+  rt::Array1<double> rhs;
+  qv::potential_assemble(g.node, g.element, g.nz, g.elenod, g.coord, g.inpvel(1), g.nhbw, k, rhs);
+  qv::potential_impose(g.bcdof, g.fps, g.nfps, k, rhs);
+  const int n = g.node, kd = g.nhbw - 1, ldab = kd + 1, nrhs = 1;
+  std::vector<double> ab0(static_cast<std::size_t>(ldab) * n, 0.0), b0(rhs.data(), rhs.data() + n);
+  for (int j = 1; j <= n; ++j)
+    for (int i = std::max(1, j - kd); i <= j; ++i)
+      ab0[static_cast<std::size_t>(j - 1) * ldab + (kd + i - j)] = k(i, j - i + 1);
+  std::vector<double> ab(ab0.size()), b(b0.size());
+  double maxdiff = 0.0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ab = ab0;
+    b = b0;
+    state.ResumeTiming();
+    int info = 0;
+    dpbsv_("U", &n, &kd, &nrhs, ab.data(), &ldab, b.data(), &n, &info, 1);
+    benchmark::DoNotOptimize(b.data());
+  }
+  qv::potential(g.node, g.element, g.nz, g.bcdof, g.fps, g.nfps, g.elenod, g.coord, g.inpvel(1), g.nhbw, g.pp);
+  for (int i = 1; i <= n; ++i) maxdiff = std::max(maxdiff, std::fabs(b[i - 1] - g.pp(i)));
+  state.counters["max_diff_vs_potential"] = maxdiff;
+}
+BENCHMARK(BM_dpbsv_same_system)->Unit(benchmark::kMillisecond);
+
+// The points of the pressure output: 11 vertical sections of 20 points each
+// from the bed to the surface, and 10 gauges.
+struct Points {
+  std::vector<double> x, y;
+};
+Points pressure_points() {
+  const qv::FemGlobalModule& g = qv::fem_globalmodule();
+  Points p;
+  for (int s = 0; s <= 10; ++s) {
+    const double xs = 2.0 + 3.0 * s;
+    int i = 2;
+    while (g.x(i) <= xs) ++i;
+    const double eta = g.eta(i - 1) + (g.eta(i) - g.eta(i - 1)) * (xs - g.x(i - 1)) / (g.x(i) - g.x(i - 1));
+    for (int k = 0; k < 20; ++k) {
+      p.x.push_back(xs);
+      p.y.push_back(-kH + (eta + kH) * k / 19.0);
+    }
+  }
+  for (int k = 0; k < 10; ++k) {
+    p.x.push_back(1.5 + 3.7 * k);
+    p.y.push_back(-0.5);
+  }
+  return p;
+}
+
+void run_lindata(benchmark::State& state, bool locator) {
+  setup_tank("LSQ");
+  const qv::FemGlobalModule& g = qv::fem_globalmodule();
+  const Points p = pressure_points();
+  const int npts = static_cast<int>(p.x.size());
+  std::vector<double> vnod(2 * static_cast<std::size_t>(g.node), 0.5), spt(npts), vpt(2 * npts);
+  // Copies of the mesh are not the model state's own, so they get the full scan.
+  const rt::Array2<double> coord = g.coord;
+  const rt::Array2<int> elenod = g.elenod;
+  const double* xn = locator ? g.coord.data() : coord.data();
+  const int* ien = locator ? g.elenod.data() : elenod.data();
+  for (auto _ : state) {
+    qv::lindata(g.node, npts, xn, xn + g.node, vnod.data(), g.pp.data(), p.x.data(), p.y.data(), vpt.data(),
+                spt.data(), ien, g.element);
+    benchmark::DoNotOptimize(spt.data());
+  }
+  state.counters["points"] = npts;
+}
+void BM_lindata_full_scan(benchmark::State& state) { run_lindata(state, false); }
+void BM_lindata_locator(benchmark::State& state) { run_lindata(state, true); }
+BENCHMARK(BM_lindata_full_scan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_lindata_locator)->Unit(benchmark::kMillisecond);
+
+void BM_phi_bvp(benchmark::State& state, const char* meth) {
+  setup_tank(meth);
+  for (auto _ : state) qv::phi_bvp();
+}
+BENCHMARK_CAPTURE(BM_phi_bvp, LAN, "LAN")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_phi_bvp, FEM, "FEM")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_phi_bvp, EUL, "EUL")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_phi_bvp, SIG, "SIG")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_phi_bvp, SIGL, "SIGL")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_phi_bvp, LSQ, "LSQ")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_phi_bvp, ELSQ, "ELSQ")->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

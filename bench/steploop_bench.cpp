@@ -1,0 +1,72 @@
+// Whole time steps of a long "RK4"/"LAN" tank (nx = 1000, nz = 10), and the
+// share of a step that its five Laplace solves take.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "fieldsolver/matrix_details.hpp"
+#include "fieldsolver/meshingdep.hpp"
+#include "fieldsolver/potential.hpp"
+#include "runtime/files.hpp"
+#include "simulation/fem_globalmodule.hpp"
+#include "simulation/input_femdata.hpp"
+#include "simulation/time_step_loop.hpp"
+
+namespace {
+
+// Sets up the tank in a scratch folder, as the program's start-up does.
+void start_tank() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  char tmpl[] = "/tmp/qvbench-XXXXXX";
+  const char* dir = mkdtemp(tmpl);
+  if (dir == nullptr || chdir(dir) != 0) std::abort();
+  std::ofstream f("FEMINPUT.dat");
+  f << "steploop benchmark\n\n\n\n\n1\n1.0 1.0\n50.0\n2\n0.01 0.01\n4.18667\n100000\n0.0375\n0.0 100.0 100000000\n"
+       "0\n1\n10.0\n1000\n10\n1.0\n1.0 5.0 10.0 20.0 30.0 45.0\nRK4\nbench\n5.0 25.0 1 5\n1\n10.0 -0.5\n"
+       "5 2.0 5.0\n";
+  f.close();
+  qv::input_femdata();
+  qv::FemGlobalModule& s = qv::fem_globalmodule();
+  qv::meshingdep(s.node, s.nx, s.nz, s.alpha, s.slopeab, s.slopebb, s.slopecb, s.slopedb, s.eta, s.x, s.h, s.h0,
+                 s.coord);
+  qv::matrix_details();
+  s.mcycle = 1;
+  qv::time_step();  // step 1 creates the files; the waves start
+  ++s.mcycle;
+}
+
+void BM_TimeStep(benchmark::State& state) {
+  start_tank();
+  qv::FemGlobalModule& s = qv::fem_globalmodule();
+  for (auto _ : state) {
+    qv::time_step();
+    ++s.mcycle;
+  }
+  rt::OutFile::flush_all();
+}
+BENCHMARK(BM_TimeStep)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// One of the five solves of a step, on the current mesh.
+void BM_PotentialSolve(benchmark::State& state) {
+  start_tank();
+  qv::FemGlobalModule& s = qv::fem_globalmodule();
+  rt::Array1<double> result(s.node);
+  for (auto _ : state) {
+    qv::potential(s.node, s.element, s.nz, s.bcdof, s.fps, s.nfps, s.elenod, s.coord, s.inpvel(s.t), s.nhbw, result);
+    benchmark::DoNotOptimize(result.data());
+  }
+  rt::OutFile::flush_all();
+}
+BENCHMARK(BM_PotentialSolve)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();

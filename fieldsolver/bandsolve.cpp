@@ -1,0 +1,83 @@
+// bandsolve: band storage, Dirichlet imposition, elimination and back
+// substitution shared by the potential solve and the velocity projection.
+#include "fieldsolver/bandsolve.hpp"
+
+#include <algorithm>
+
+namespace qv {
+
+void BandMatrix::reshape(int n, int w) {
+  n_ = std::max(n, 0);
+  w_ = std::max(w, 0);
+  a_.assign(static_cast<std::size_t>(n_) * static_cast<std::size_t>(w_), 0.0);
+}
+
+void BandMatrix::copy_from(const BandMatrix& other) {
+  n_ = other.n_;
+  w_ = other.w_;
+  a_.assign(other.a_.begin(), other.a_.end());
+}
+
+// Known value v at node n: the entries of column n above the diagonal and of
+// row n right of it go to the right-hand side, in that order.
+void band_impose(BandMatrix& k, rt::Array1<double>& f, int n, double v) {
+  const int node = k.order();
+  const int w = k.width();
+  for (int i = std::max(1, n - w + 1); i <= n - 1; ++i) {
+    f(i) -= k(i, n - i + 1) * v;
+    k(i, n - i + 1) = 0.0;
+  }
+  f(n) = v;
+  k(n, 1) = 1.0;
+  const int last = std::min(node, n + w - 1);
+  double* kn = k.row(n);
+  for (int j = n + 1; j <= last; ++j) {
+    f(j) -= kn[j - n] * v;
+    kn[j - n] = 0.0;
+  }
+}
+
+void band_eliminate(BandMatrix& k, rt::Array1<double>& f) {
+  const int node = k.order();
+  const int w = k.width();
+  double* fv = f.data();  // fv[i-1] is f(i)
+  for (int p = 1; p <= node - 1; ++p) {
+    const double* kp = k.row(p);
+    const double pivot = kp[0];
+    const double fp = fv[p - 1];
+    const int last = std::min(node, p + w - 1);
+    for (int i = p + 1; i <= last; ++i) {
+      const double factor = kp[i - p] / pivot;
+      fv[i - 1] -= factor * fp;
+      double* ki = k.row(i);
+      const double* src = kp + (i - p);  // K(p, i), K(p, i+1), ...
+      const int len = last - i + 1;      // columns i .. last
+      for (int m = 0; m < len; ++m) ki[m] -= factor * src[m];
+    }
+  }
+}
+
+// The sum over the row is accumulated from zero in ascending column order and
+// then subtracted from the right-hand side.
+void band_backsubstitute(const BandMatrix& k, rt::Array1<double>& f) {
+  const int node = k.order();
+  if (node < 1) return;
+  const int w = k.width();
+  double* fv = f.data();
+  fv[node - 1] = fv[node - 1] / k(node, 1);
+  for (int i = node - 1; i >= 1; --i) {
+    const double* ki = k.row(i);
+    const int len = std::min(node, i + w - 1) - i;  // columns i+1 .. last
+    const double* xs = fv + i;                      // solution(i+1), ...
+    double sum = 0.0;
+    for (int m = 1; m <= len; ++m) sum += ki[m] * xs[m - 1];
+    fv[i - 1] = (fv[i - 1] - sum) / ki[0];
+  }
+}
+
+BandWorkspace& band_workspace() {
+  static BandWorkspace workspace;
+  return workspace;
+}
+
+}  // namespace qv

@@ -1,0 +1,183 @@
+// matrix_details: triangle connectivity, half bandwidth, right-wall elements,
+// the node adjacency table "ID.dat" and the adjacency in compressed rows.
+#include "fieldsolver/matrix_details.hpp"
+
+#include <cstdlib>
+#include <vector>
+
+#include "runtime/array.hpp"
+#include "runtime/fatal.hpp"
+#include "runtime/files.hpp"
+#include "runtime/format.hpp"
+#include "runtime/listio.hpp"
+#include "simulation/fem_globalmodule.hpp"
+
+namespace qv {
+
+void matrix_details() {
+  FemGlobalModule& fem = fem_globalmodule();
+  const int nx = fem.nx;
+  const int nz = fem.nz;
+  const int node = fem.node;
+  const int element = fem.element;
+  rt::Array2<int>& elenod = fem.elenod;
+
+  // Connectivity: two triangles per cell, the diagonal from lower left to
+  // upper right; a is the lower-left node of the cell.
+  {
+    int m = 0;
+    for (int j = 1; j <= nx; ++j) {
+      for (int k = 1; k <= nz; ++k) {
+        ++m;
+        const int a = (j - 1) * (nz + 1) + k;
+        elenod(2 * m - 1, 1) = a;
+        elenod(2 * m - 1, 2) = a + nz + 1;
+        elenod(2 * m - 1, 3) = a + nz + 2;
+        elenod(2 * m, 1) = a;
+        elenod(2 * m, 2) = a + nz + 2;
+        elenod(2 * m, 3) = a + 1;
+      }
+    }
+  }
+
+  // Half bandwidth, diagonal included.
+  {
+    int nhbw = element > 0 ? 1 : 0;
+    for (int e = 1; e <= element; ++e) {
+      for (int p = 1; p <= 3; ++p) {
+        for (int q = p + 1; q <= 3; ++q) {
+          const int w = std::abs(elenod(e, p) - elenod(e, q)) + 1;
+          if (w > nhbw) nhbw = w;
+        }
+      }
+    }
+    fem.nhbw = nhbw;
+  }
+
+  // Right-wall elements: those with two nodes on the last column.
+  {
+    fem.rele.allocate(nz, 3);
+    std::vector<int> wall(static_cast<std::size_t>(nz) + 1);
+    for (int i = 0; i <= nz; ++i) wall[static_cast<std::size_t>(i)] = node - i;
+    auto on_wall = [&wall](int n) {
+      for (const int w : wall)
+        if (w == n) return true;
+      return false;
+    };
+    int rows = 0;
+    std::vector<int> found;
+    for (int e = 1; e <= element; ++e) {
+      int matches = 0;
+      bool taken = false;
+      for (const int w : wall) {
+        for (int p = 1; p <= 3; ++p) {
+          if (elenod(e, p) == w) {
+            ++matches;
+            if (matches == 2 && !taken) {
+              found.push_back(e);
+              taken = true;
+            }
+          }
+        }
+      }
+    }
+    rows = static_cast<int>(found.size());
+    if (rows != nz) {
+      rt::list_write(rt::console(), rows, nz, "FAIL IN RIGHT BOUNDARY");
+      throw rt::StopRun{0};
+    }
+    for (int r = 1; r <= rows; ++r) {
+      const int e = found[static_cast<std::size_t>(r - 1)];
+      fem.rele(r, 1) = e;
+      int col = 2;
+      for (int p = 1; p <= 3; ++p) {
+        if (on_wall(elenod(e, p)) && col <= 3) fem.rele(r, col++) = p;
+      }
+    }
+  }
+
+  // Adjacency table: slot 1 the node itself, slots 2..7 its neighbours in the
+  // order met.
+  rt::Array2<int> adj(node, 7);
+  {
+    static constexpr int next[4] = {0, 2, 3, 1};
+    static constexpr int after[4] = {0, 3, 1, 2};
+    auto add = [&adj](int b, int nb) {
+      for (int s = 2; s <= 7; ++s)
+        if (adj(b, s) == nb) return;
+      for (int s = 2; s <= 7; ++s) {
+        if (adj(b, s) == 0) {
+          adj(b, s) = nb;
+          return;
+        }
+      }
+      rt::write(rt::console(), "(1X,'ERROR: Number of nodes connected exceeded NM/NMD at ',I6)", b);
+    };
+    for (int e = 1; e <= element; ++e) {
+      for (int p = 1; p <= 3; ++p) {
+        const int b = elenod(e, p);
+        const int np = elenod(e, next[p]);
+        const int nq = elenod(e, after[p]);
+        if (adj(b, 1) == 0) {
+          adj(b, 1) = b;
+          adj(b, 2) = np;
+          adj(b, 3) = nq;
+        } else {
+          add(b, np);
+          add(b, nq);
+        }
+      }
+    }
+  }
+
+  {
+    rt::OutFile id;
+    id.open("ID.dat", rt::OpenMode::replace);
+    const rt::Layout& layout = rt::Layout::get("(1X,7I4)");
+    for (int i = 1; i <= node; ++i) {
+      rt::RecordWriter w(id.buffer(), layout);
+      for (int s = 1; s <= 7; ++s) w.put(adj(i, s));
+      w.finish();
+      id.commit();
+    }
+    id.close();
+  }
+
+  // Sort the neighbours of each row; empty slots trail and stay last.
+  for (int i = 1; i <= node; ++i) {
+    int list[7];
+    for (int s = 1; s <= 6; ++s) list[s] = adj(i, s + 1);
+    for (int s = 2; s <= 6; ++s) {
+      const int v = list[s];
+      if (v == 0) break;
+      int q = s - 1;
+      while (q >= 1 && list[q] > v) {
+        list[q + 1] = list[q];
+        --q;
+      }
+      list[q + 1] = v;
+    }
+    for (int s = 1; s <= 6; ++s) adj(i, s + 1) = list[s];
+  }
+
+  // Compressed rows: the node first, then its neighbours ascending.
+  fem.ia.allocate(node + 1);
+  fem.ia(1) = 1;
+  for (int i = 1; i <= node; ++i) {
+    int count = 0;
+    for (int s = 1; s <= 7; ++s)
+      if (adj(i, s) != 0) ++count;
+    fem.ia(i + 1) = fem.ia(i) + count;
+  }
+  fem.nz_num = fem.ia(node + 1) - 1;
+  fem.ja.allocate(fem.nz_num);
+  rt::list_write(rt::console(), "Number of non-zero entries", fem.nz_num);
+  int pos = 0;
+  for (int i = 1; i <= node; ++i) {
+    for (int s = 1; s <= 7; ++s) {
+      if (adj(i, s) != 0) fem.ja(++pos) = adj(i, s);
+    }
+  }
+}
+
+}  // namespace qv

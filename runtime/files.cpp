@@ -1,0 +1,276 @@
+// OutFile, console, InFile, same_file: sequential text files.
+//
+// OutFile keeps its own buffer and writes it with write(2); commit() flushes
+// once the buffer passes flush_threshold (at every commit for a terminal) and
+// acts on a pending termination signal.  Every open OutFile is linked into one
+// registry so that flush_all() can empty them all on the way out.
+#include "runtime/files.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <utility>
+
+#include "runtime/fatal.hpp"
+#include "runtime/pause.hpp"
+
+namespace rt {
+
+namespace {
+
+constexpr std::size_t flush_threshold = 64 * 1024;
+
+OutFile* registry_head = nullptr;
+
+std::string quoted(std::string_view name) {
+  std::string s;
+  s.reserve(name.size() + 2);
+  s += '\'';
+  s += name;
+  s += '\'';
+  return s;
+}
+
+[[noreturn]] void fail(std::string_view what, std::string_view name, int err) {
+  std::string msg(what);
+  msg += " file ";
+  msg += quoted(name);
+  msg += ": ";
+  msg += std::strerror(err);
+  fatal(msg);
+}
+
+[[noreturn]] void fail_open(std::string_view name, std::string_view purpose, int err) {
+  std::string msg = "cannot open file " + quoted(name) + " for ";
+  msg += purpose;
+  msg += ": ";
+  msg += std::strerror(err);
+  fatal(msg);
+}
+
+// Writes all of [p, p+n); returns 0 or the errno of the failure.
+int write_all(int fd, const char* p, std::size_t n) noexcept {
+  while (n > 0) {
+    const ssize_t w = ::write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return 0;
+}
+
+}  // namespace
+
+// Set by the termination handler (pause.cpp); read here at record boundaries.
+extern volatile sig_atomic_t termination_requested;
+
+OutFile::OutFile() = default;
+
+OutFile::~OutFile() {
+  if (fd_ >= 0) {
+    write_all(fd_, buf_.data(), buf_.size());
+    buf_.clear();
+    if (owns_fd_) ::close(fd_);
+    fd_ = -1;
+  }
+  if (prev_ != nullptr || next_ != nullptr || registry_head == this) {
+    if (prev_ != nullptr) prev_->next_ = next_; else registry_head = next_;
+    if (next_ != nullptr) next_->prev_ = prev_;
+    prev_ = next_ = nullptr;
+  }
+}
+
+void OutFile::open(std::string_view name, OpenMode mode) {
+  if (is_open()) close();
+  const std::string path(name);
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == OpenMode::append ? O_APPEND : O_TRUNC);
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) fail_open(name, mode == OpenMode::append ? "appending" : "writing", errno);
+  fd_ = fd;
+  owns_fd_ = true;
+  is_tty_ = ::isatty(fd) != 0;
+  name_ = path;
+  buf_.clear();
+  buf_.reserve(flush_threshold + flush_threshold / 4);
+  // Link into the registry.
+  prev_ = nullptr;
+  next_ = registry_head;
+  if (registry_head != nullptr) registry_head->prev_ = this;
+  registry_head = this;
+}
+
+void OutFile::attach_fd(int fd, std::string name) {
+  fd_ = fd;
+  owns_fd_ = false;
+  is_tty_ = ::isatty(fd) != 0;
+  name_ = std::move(name);
+  prev_ = nullptr;
+  next_ = registry_head;
+  if (registry_head != nullptr) registry_head->prev_ = this;
+  registry_head = this;
+}
+
+void OutFile::close() {
+  if (!is_open()) return;
+  flush();
+  const int fd = fd_;
+  const bool owns = owns_fd_;
+  fd_ = -1;
+  if (prev_ != nullptr) prev_->next_ = next_; else if (registry_head == this) registry_head = next_;
+  if (next_ != nullptr) next_->prev_ = prev_;
+  prev_ = next_ = nullptr;
+  if (owns && ::close(fd) != 0 && errno != EINTR) fail("cannot close", name_, errno);
+}
+
+void OutFile::flush() {
+  if (fd_ < 0) {
+    if (!buf_.empty()) {
+      buf_.clear();
+      fatal("cannot write file " + quoted(name_) + ": the file is not open");
+    }
+    return;
+  }
+  if (buf_.empty()) return;
+  const int err = write_all(fd_, buf_.data(), buf_.size());
+  buf_.clear();
+  if (err != 0) fail("cannot write", name_, err);
+}
+
+void OutFile::commit() {
+  if (termination_requested) check_termination();
+  if (fd_ < 0) flush();  // fatal: records for a file that is not open
+  if (is_tty_ || buf_.size() >= flush_threshold) flush();
+}
+
+void OutFile::flush_all() noexcept {
+  for (OutFile* f = registry_head; f != nullptr; f = f->next_) {
+    if (f->fd_ >= 0 && !f->buf_.empty()) write_all(f->fd_, f->buf_.data(), f->buf_.size());
+    f->buf_.clear();
+  }
+}
+
+OutFile& console() {
+  static OutFile* out = [] {
+    static OutFile f;
+    f.attach_fd(STDOUT_FILENO, "standard output");
+    return &f;
+  }();
+  return *out;
+}
+
+// ---------------------------------------------------------------- InFile
+
+InFile::~InFile() { close(); }
+
+InFile::InFile(InFile&& other) noexcept { *this = std::move(other); }
+
+InFile& InFile::operator=(InFile&& other) noexcept {
+  if (this != &other) {
+    close();
+    fp_ = std::exchange(other.fp_, nullptr);
+    owns_fp_ = std::exchange(other.owns_fp_, false);
+    name_ = std::move(other.name_);
+    line_ = std::move(other.line_);
+    text_ = std::move(other.text_);
+    text_pos_ = std::exchange(other.text_pos_, 0);
+    in_memory_ = std::exchange(other.in_memory_, false);
+    record_ = std::exchange(other.record_, 0);
+  }
+  return *this;
+}
+
+InFile InFile::open(std::string_view name) {
+  InFile f;
+  f.name_ = std::string(name);
+  // Opening for reading never creates the file.
+  std::FILE* fp = std::fopen(f.name_.c_str(), "r");
+  if (fp == nullptr) fail_open(name, "reading", errno);
+  struct stat st{};
+  if (::fstat(::fileno(fp), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::fclose(fp);
+    fail_open(name, "reading", EISDIR);
+  }
+  f.fp_ = fp;
+  f.owns_fp_ = true;
+  return f;
+}
+
+InFile InFile::standard_input() {
+  InFile f;
+  f.fp_ = stdin;
+  f.owns_fp_ = false;
+  f.name_ = "standard input";
+  return f;
+}
+
+InFile InFile::from_text(std::string name, std::string text) {
+  InFile f;
+  f.name_ = std::move(name);
+  f.text_ = std::move(text);
+  f.in_memory_ = true;
+  return f;
+}
+
+bool InFile::next_line(std::string_view& line) {
+  if (in_memory_) {
+    if (text_pos_ >= text_.size()) return false;
+    std::size_t end = text_.find('\n', text_pos_);
+    std::size_t next = end == std::string::npos ? text_.size() : end + 1;
+    if (end == std::string::npos) end = text_.size();
+    std::size_t stop = end;
+    if (stop > text_pos_ && text_[stop - 1] == '\r') --stop;
+    line = std::string_view(text_).substr(text_pos_, stop - text_pos_);
+    text_pos_ = next;
+    ++record_;
+    return true;
+  }
+  if (fp_ == nullptr) return false;
+  // A prompt of the console dialogue must be out before its reply is read.
+  if (fp_ == stdin) console().flush();
+  line_.clear();
+  bool got = false;
+  for (;;) {
+    const int c = getc_unlocked(fp_);
+    if (c == EOF) {
+      if (std::ferror(fp_)) {
+        const int err = errno;
+        fail("cannot read", name_, err != 0 ? err : EIO);
+      }
+      break;
+    }
+    got = true;
+    if (c == '\n') break;
+    line_.push_back(static_cast<char>(c));
+  }
+  if (!got) return false;
+  if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+  line = line_;
+  ++record_;
+  return true;
+}
+
+void InFile::close() {
+  if (fp_ != nullptr && owns_fp_) std::fclose(fp_);
+  fp_ = nullptr;
+  owns_fp_ = false;
+}
+
+bool same_file(std::string_view a, std::string_view b) {
+  const std::string pa(a), pb(b);
+  struct stat sa{}, sb{};
+  if (::stat(pa.c_str(), &sa) == 0 && ::stat(pb.c_str(), &sb) == 0)
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return a == b;
+}
+
+}  // namespace rt

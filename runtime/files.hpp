@@ -1,0 +1,102 @@
+// Sequential text files and the console.
+//
+// Every failure to open, read or write ends the run through rt::fatal with a
+// message that names the error and the file.  An input file that does not
+// exist is never created.
+//
+// Output goes through our own buffer and plain write(2) calls.  Writers append
+// whole records (each ending in '\n') to buffer() and then call commit(),
+// which flushes when the buffer is large and honours a termination signal
+// that arrived meanwhile (every open file is flushed, then the process exits
+// with status 143), so that no record is ever left half-written.  Standard
+// output is the OutFile returned by console(); all console text, the solver
+// package's included, goes through it so that lines stay in order.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace rt {
+
+enum class OpenMode { replace, append };
+
+class OutFile {
+ public:
+  OutFile();
+  ~OutFile();  // flushes and closes quietly
+  OutFile(const OutFile&) = delete;
+  OutFile& operator=(const OutFile&) = delete;
+
+  // Creates or overwrites (replace) or opens for appending (append).
+  void open(std::string_view name, OpenMode mode);
+  // Flushes and closes; a closed file may be opened again.
+  void close();
+  bool is_open() const noexcept { return fd_ >= 0; }
+  const std::string& name() const noexcept { return name_; }
+
+  std::string& buffer() noexcept { return buf_; }
+  void write(std::string_view text) { buf_.append(text); }
+  // Marks the end of one or more complete records.
+  void commit();
+  void flush();
+
+  // Flushes every open file (console included); used on the way out.
+  static void flush_all() noexcept;
+
+ private:
+  friend OutFile& console();
+  void attach_fd(int fd, std::string name);  // for standard output
+  int fd_ = -1;
+  bool owns_fd_ = false;
+  bool is_tty_ = false;
+  std::string name_;
+  std::string buf_;
+  OutFile* prev_ = nullptr;  // registry of open files, for flush_all
+  OutFile* next_ = nullptr;
+};
+
+// Standard output.
+OutFile& console();
+
+// A sequential text file read line by line (standard input too).
+class InFile {
+ public:
+  InFile() = default;
+  ~InFile();
+  InFile(const InFile&) = delete;
+  InFile& operator=(const InFile&) = delete;
+  InFile(InFile&& other) noexcept;
+  InFile& operator=(InFile&& other) noexcept;
+
+  // Opens an existing file; a missing or unreadable file is fatal.
+  static InFile open(std::string_view name);
+  // Standard input (the console dialogue of a continuation run).
+  static InFile standard_input();
+  // In-memory text, for tests.
+  static InFile from_text(std::string name, std::string text);
+
+  // Next line without its line end ('\n' or "\r\n"); false at end of file.
+  // A read error is fatal.
+  bool next_line(std::string_view& line);
+  // Number of the line last returned (0 before the first).
+  int record() const noexcept { return record_; }
+  const std::string& name() const noexcept { return name_; }
+  void close();
+
+ private:
+  std::FILE* fp_ = nullptr;
+  bool owns_fp_ = false;
+  std::string name_;
+  std::string line_;
+  std::string text_;        // in-memory source
+  std::size_t text_pos_ = 0;
+  bool in_memory_ = false;
+  int record_ = 0;
+};
+
+// True when both names refer to the same existing file (same device and
+// inode), or, when either does not exist, when the names are equal.
+bool same_file(std::string_view a, std::string_view b);
+
+}  // namespace rt

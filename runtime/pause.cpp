@@ -1,0 +1,161 @@
+// install_termination_handler, pause_for_operator, check_termination: the
+// operator pause and the termination signal.
+//
+// Outside a pause the SIGTERM handler only records the signal; the next
+// record boundary (OutFile::commit) or check_termination() flushes every open
+// file and exits with status 143, so no record is left half-written.
+//
+// A pause blocks SIGTERM before it prints anything.  A signal that was
+// recorded or is pending at that moment was sent before the pause began, so
+// it is a request to end the run, not an answer to this pause: the run ends
+// with status 143 as it would have at the next record.  Only a signal that
+// arrives after the notice resumes (taken with sigwait, so one sent as soon
+// as the notice appears is held pending and never lost).  At a terminal the
+// reply is awaited with SIGTERM unblocked, so a SIGTERM there ends the run
+// with status 143 as anywhere else outside the non-terminal wait.
+#include "runtime/pause.hpp"
+
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "runtime/fatal.hpp"
+#include "runtime/files.hpp"
+
+namespace rt {
+
+volatile sig_atomic_t termination_requested = 0;
+
+namespace {
+
+extern "C" void on_sigterm(int) { termination_requested = 1; }
+
+[[noreturn]] void terminate_now() {
+  OutFile::flush_all();
+  _exit(exit_sigterm);
+}
+
+bool sigterm_pending() {
+  sigset_t pending;
+  sigemptyset(&pending);
+  return sigpending(&pending) == 0 && sigismember(&pending, SIGTERM) == 1;
+}
+
+// Restores the signal mask on every way out of the pause.
+class MaskGuard {
+ public:
+  explicit MaskGuard(const sigset_t& old) : old_(old) {}
+  ~MaskGuard() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  MaskGuard(const MaskGuard&) = delete;
+  MaskGuard& operator=(const MaskGuard&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+bool is_continue_reply(std::string_view reply) {
+  // Blanks around the reply are not part of it.
+  while (!reply.empty() && (reply.back() == ' ' || reply.back() == '\t' || reply.back() == '\r')) reply.remove_suffix(1);
+  while (!reply.empty() && (reply.front() == ' ' || reply.front() == '\t')) reply.remove_prefix(1);
+  constexpr std::string_view word = "CONTINUE";
+  if (reply.size() > word.size()) return false;
+  for (std::size_t i = 0; i < reply.size(); ++i) {
+    char c = reply[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != word[i]) return false;
+  }
+  return true;
+}
+
+// Reads one reply line from the terminal on descriptor 0, with SIGTERM
+// unblocked only while waiting.  Returns false at end of input.
+bool read_reply(std::string& reply, const sigset_t& wait_mask) {
+  reply.clear();
+  for (;;) {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    const int r = ppoll(&p, 1, nullptr, &wait_mask);
+    if (termination_requested) terminate_now();
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      fatal(std::string("cannot read the operator's reply from standard input: ") + std::strerror(errno));
+    }
+    char buf[256];
+    const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      if (errno == EIO) return false;  // terminal hung up
+      fatal(std::string("cannot read the operator's reply from standard input: ") + std::strerror(errno));
+    }
+    if (n == 0) return !reply.empty();
+    for (ssize_t i = 0; i < n; ++i) {
+      if (buf[i] == '\n') return true;
+      reply.push_back(buf[i]);
+    }
+  }
+}
+
+}  // namespace
+
+void install_termination_handler() {
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = on_sigterm;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &sa, nullptr);
+  // An inherited mask must not hold the signal back outside a pause.
+  sigset_t term;
+  sigemptyset(&term);
+  sigaddset(&term, SIGTERM);
+  sigprocmask(SIG_UNBLOCK, &term, nullptr);
+}
+
+void check_termination() {
+  if (termination_requested) terminate_now();
+}
+
+void pause_for_operator() {
+  sigset_t term, old;
+  sigemptyset(&term);
+  sigaddset(&term, SIGTERM);
+  sigprocmask(SIG_BLOCK, &term, &old);
+  MaskGuard guard(old);
+  // A signal from before the pause ends the run; it does not answer the pause.
+  if (termination_requested || sigterm_pending()) terminate_now();
+
+  OutFile& out = console();
+  if (::isatty(STDIN_FILENO)) {
+    out.write(" PAUSE: the run is waiting for the operator.\n");
+    out.write(" Press Enter or type CONTINUE to resume; any other reply ends the run: ");
+    out.flush();
+    sigset_t wait_mask = old;
+    sigdelset(&wait_mask, SIGTERM);
+    std::string reply;
+    const bool got = read_reply(reply, wait_mask);
+    if (!got || !is_continue_reply(reply)) {
+      if (!got) out.write("\n");
+      out.write(" The run was ended by the operator.\n");
+      out.flush();
+      throw StopRun{0};
+    }
+    return;
+  }
+  out.write(" PAUSE: the run is waiting for the operator.\n");
+  out.write(" To resume, send SIGTERM to process " + std::to_string(::getpid()) + " (kill -TERM " +
+            std::to_string(::getpid()) + ").\n");
+  out.flush();
+  for (;;) {
+    int sig = 0;
+    const int r = sigwait(&term, &sig);
+    if (r == 0 && sig == SIGTERM) break;
+    if (r != EINTR) fatal(std::string("cannot wait for the termination signal: ") + std::strerror(r));
+  }
+  out.write(" Resumed.\n");
+  out.flush();
+}
+
+}  // namespace rt

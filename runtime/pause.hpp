@@ -1,0 +1,28 @@
+// The operator pause and the termination signal.
+//
+// pause_for_operator() prints a pause notice and a prompt on standard output.
+// On a terminal it reads one reply line: an empty line or any prefix of
+// "CONTINUE" in any letter case resumes; anything else, or end of input, ends
+// the run with exit status 0 (raises StopRun{0}).  Otherwise (a file, a pipe,
+// /dev/null) it prints how to resume, naming the process id, and waits for
+// SIGTERM, then resumes.  SIGTERM is blocked before the notice is printed and
+// taken with sigwait, so a signal sent as soon as the notice appears is never
+// lost.
+//
+// Outside a pause SIGTERM ends the run with exit status 143 once every open
+// result file has been flushed: the handler only records the signal, and the
+// next record boundary (OutFile::commit) or check_termination() acts on it.
+// A signal that arrived before a pause began (recorded, or pending) ends the
+// run in the same way when the pause starts; it is never taken as the answer
+// to that pause.  At a terminal, SIGTERM during the wait for the reply also
+// ends the run with status 143.
+#pragma once
+
+namespace rt {
+
+void install_termination_handler();
+void pause_for_operator();
+// Acts on a termination signal that arrived since the last check.
+void check_termination();
+
+}  // namespace rt

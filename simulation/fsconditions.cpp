@@ -1,0 +1,49 @@
+// Free-surface conditions and beach damping; see fsconditions.hpp.
+#include "simulation/fsconditions.hpp"
+
+namespace qv {
+
+void beach_damping() {
+  FemGlobalModule& s = fem_globalmodule();
+  const int n = s.nx + 1;
+  if (!(s.lbeach > 0.0)) {
+    // No beach (negative length by convention; zero would divide by zero).
+    for (int i = 1; i <= n; ++i) s.mu(i) = 0.0;
+    return;
+  }
+  const double start = s.l - s.lbeach;
+  for (int i = 1; i <= n; ++i) {
+    if (s.x(i) < start) {
+      s.mu(i) = 0.0;
+    } else {
+      const double r = (s.x(i) - s.l + s.lbeach) / s.lbeach;
+      s.mu(i) = s.wbeach * (r * r);
+    }
+  }
+}
+
+void stage_increments(std::span<const double> fpsold, std::span<const double> etaold) {
+  FemGlobalModule& s = fem_globalmodule();
+  const int n = s.nfps1;
+  const double dt = s.dt;
+  const double g = s.g;
+  if (moving_node_method(s.meth)) {
+    for (int i = 1; i <= n; ++i) {
+      const std::size_t k = static_cast<std::size_t>(i - 1);
+      const SurfaceRates r = moving_node_rates(s.v1(i), s.v2(i), s.eta(i), fpsold[k], etaold[k], s.mu(i), g);
+      s.fps(i) = dt * r.fps;
+      s.x1(i) = dt * r.x;
+      s.y1(i) = dt * r.eta;
+    }
+  } else {
+    for (int i = 1; i <= n; ++i) {
+      const std::size_t k = static_cast<std::size_t>(i - 1);
+      const SurfaceRates r =
+          fixed_node_rates(s.v1(i), s.v2(i), s.etax(i), s.eta(i), fpsold[k], etaold[k], s.mu(i), g);
+      s.fps(i) = dt * r.fps;
+      s.y1(i) = dt * r.eta;
+    }
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,402 @@
+// input_femdata: settings, run summary, allocation, signal and initial state.
+#include "simulation/input_femdata.hpp"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "runtime/fatal.hpp"
+#include "runtime/files.hpp"
+#include "runtime/listio.hpp"
+#include "simulation/fem_globalmodule.hpp"
+#include "simulation/method_code.hpp"
+#include "simulation/output_names.hpp"
+#include "simulation/wavecalculator.hpp"
+#include "simulation/wavemaker_signal.hpp"
+
+namespace qv {
+
+namespace {
+
+constexpr double c628 = static_cast<double>(6.28f);
+constexpr int max_surface_nodes = 2500;  // capacity of the regridding work arrays
+constexpr int max_probes = 98;           // the probe file layout holds noxwp+1 in two digits
+
+std::string show(const double v) {
+  char buf[40];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+std::string show(const int v) { return std::to_string(v); }
+std::string show(const std::string_view v) { return "'" + std::string(v) + "'"; }
+
+// Ends the run on a setting that the run cannot work with.
+template <class T>
+[[noreturn]] void reject(const int record, const std::string_view setting, const T& value,
+                         const std::string_view why) {
+  std::string m(settings_file_name());
+  m += " record ";
+  m += std::to_string(record);
+  m += ": ";
+  m += setting;
+  m += " = ";
+  m += show(value);
+  m += ": ";
+  m += why;
+  rt::fatal(m);
+}
+
+bool positive(const double v) { return v > 0.0 && std::isfinite(v); }
+bool inside_tank(const double v, const double l) { return v >= 0.0 && v < l; }
+
+void check_positive(const int record, const std::string_view setting, const double v, const std::string_view what) {
+  if (!positive(v)) reject(record, setting, v, std::string(what) + " must be a finite number greater than 0");
+}
+
+void check_gauge(const int record, const std::string_view setting, const double v, const double l) {
+  if (!inside_tank(v, l)) reject(record, setting, v, "must lie in the tank, at or after 0 and before l = " + show(l));
+}
+
+// Files a run writes besides the output names.
+constexpr std::string_view fixed_outputs[] = {"INPUTSIGNAL.DAT", "XY_FEM.DAT", "FEMNODE.DAT", "FEMELE.DAT", "ID.dat"};
+
+void check_run_name(const int record) {
+  const FemGlobalModule& fem = fem_globalmodule();
+  const std::string_view name = fem.filename.trimmed();
+  if (fem.filename.view().find('/') != std::string_view::npos) {
+    reject(record, "filename", name, "a run name must not contain a path separator '/'");
+  }
+  const std::string prefix = output_prefix(fem.filename);
+  std::vector<std::string> names = {file_name(fem.ofile),   file_name(fem.efile), file_name(fem.vecfile),
+                                    file_name(fem.npfile),  file_name(fem.prefile), file_name(fem.pfile),
+                                    file_name(fem.yfile),   file_name(fem.prfile)};
+  for (const std::string_view f : fixed_outputs) names.emplace_back(f);
+  names.push_back(continuation_name(prefix));
+  for (std::size_t a = 0; a < names.size(); ++a) {
+    for (std::size_t b = a + 1; b < names.size(); ++b) {
+      if (names[a] == names[b]) {
+        reject(record, "filename", name,
+               "the output names '" + names[a] + "' of two different result files coincide once cut to 20 "
+               "characters; use a run name of at most 16 characters before its first blank");
+      }
+    }
+  }
+  if (fem.timeseries == "Y") {
+    const std::string series = file_name(fem.ifile);
+    for (const std::string& n : names) {
+      if (rt::same_file(series, n)) {
+        reject(11, "ifile", fem.ifile.trimmed(),
+               "the wave-maker time-series file is the result file '" + n + "' that this run writes");
+      }
+    }
+  }
+}
+
+void allocation_failed(const char* what) {
+  rt::fatal(std::string("input_femdata: cannot allocate the model state (") + what + ")");
+}
+
+void write_run_summary() {
+  const FemGlobalModule& fem = fem_globalmodule();
+  rt::OutFile f;
+  f.open(file_name(fem.yfile), rt::OpenMode::replace);
+  rt::list_write(f, "WATER DEPTH", fem.h);
+  rt::list_write(f, "LENGTH OF THE TANK", fem.l);
+  rt::list_write(f, "NUMBER OF NODES IN X DIRECTION(NX)", fem.nx);
+  rt::list_write(f, "NUMBER OF NODES IN Y DIRECTION(NZ)", fem.nz);
+  rt::list_write(f, "INPUT FREQUENCY(W)", fem.omg);
+  rt::list_write(f, "INPUT DEFLECTION(DEF)", fem.def);
+  rt::list_write(f, "INPUT TIME STEP(DT)", fem.dt);
+  rt::list_write(f, "BEACH LENGHT(NEGATIVE INDICATES-WALL)", fem.lbeach);
+  rt::list_write(f, "VELOCITY RECOVERY METHOD", fem.meth);
+  rt::list_write(f, "REGRIDDING APPLIED AFTER", fem.smiter);
+  rt::list_write(f, "WAVE GAUGES LOCATION", "1).", fem.xwp0, "2).", fem.xwp1, "3).", fem.xwp2, "4).", fem.xwp3,
+                 "5).", fem.xwp4, "6).", fem.xwp5);
+  f.close();
+}
+
+// The arrays of the run, in the order of the model-state description.
+void allocate_model_state() {
+  FemGlobalModule& fem = fem_globalmodule();
+  AbmStorage& abm = abm_storage();
+  const int ncol = fem.nx + 1;
+  const int entries = 2 * fem.ncycle + 1;
+  try {
+    fem.x.allocate(ncol);
+    fem.eta.allocate(ncol);
+    fem.fps.allocate(fem.nfps);
+    fem.mu.allocate(ncol);
+    fem.ptem.allocate(fem.nfps);
+    fem.x1.allocate(ncol);
+    fem.y1.allocate(ncol);
+    fem.coord.allocate(fem.node, 2);
+    fem.elenod.allocate(fem.element, 3);
+    fem.pp.allocate(fem.node);
+    fem.v1.allocate(ncol);
+    fem.v2.allocate(ncol);
+    fem.etax.allocate(ncol);
+    fem.inpeta.allocate(entries);
+    fem.inpvel.allocate(entries);
+    fem.inpacc.allocate(entries);
+    fem.boundx.allocate(fem.nz + 1);
+    fem.boundy.allocate(fem.nz + 1);
+    fem.boundphi.allocate(fem.nz + 1);
+    if (fem.tmeth == "ABM") {
+      fem.selfstarter = 5;
+      abm.oldfps.allocate(ncol, 3);
+      abm.oldv1.allocate(ncol, 3);
+      abm.oldv2.allocate(ncol, 3);
+      abm.curps.allocate(ncol);
+      abm.ips.allocate(ncol);
+      abm.xco.allocate(ncol);
+      abm.yco.allocate(ncol);
+      abm.prev = 0;
+    } else {
+      fem.selfstarter = fem.ncycle + 1;
+    }
+  } catch (const std::bad_alloc&) {
+    allocation_failed("out of memory");
+  } catch (const std::length_error&) {
+    allocation_failed("extent too large");
+  }
+  fem.ierr = 0;
+}
+
+void set_initial_state() {
+  FemGlobalModule& fem = fem_globalmodule();
+  for (int j = 1; j <= fem.nx + 1; ++j) {
+    fem.x(j) = (static_cast<double>(j - 1) * fem.l) / static_cast<double>(fem.nx);
+    fem.eta(j) = 0.0;
+    fem.fps(j) = 0.0;
+    fem.x1(j) = 0.0;
+    fem.y1(j) = 0.0;
+  }
+  fem.initdx = std::fabs(fem.x(2) - fem.x(1));
+  fem.pp.fill(0.0);
+  fem.v1.fill(0.0);
+  fem.v2.fill(0.0);
+}
+
+}  // namespace
+
+std::string_view settings_file_name() {
+#if defined(__APPLE__)
+  return "FEMINPUT.DAT";
+#else
+  return "FEMINPUT.dat";
+#endif
+}
+
+void input_femdata() {
+  FemGlobalModule& fem = fem_globalmodule();
+  rt::OutFile& con = rt::console();
+
+  rt::InFile settings = rt::InFile::open(settings_file_name());
+  rt::ListReader rd(settings);
+  for (int r = 1; r <= 5; ++r) rd.skip();
+  int start_mode = 0;
+  rd.read(start_mode);
+  if (start_mode != 1) {
+    reject(6, "start mode", start_mode,
+           "a start mode other than 1 asks for a continuation run, and continuation runs are not built yet");
+  }
+  fem.hotstart = "Y";
+
+  rd.read(fem.h, fem.h0);
+  check_positive(7, "h", fem.h, "the still-water depth");
+  check_positive(7, "h0", fem.h0, "the depth over the raised bed");
+  rd.read(fem.l);
+  check_positive(8, "l", fem.l, "the tank length");
+  int signal_mode = 0;
+  rd.read(signal_mode);
+  fem.timeseries = signal_mode == 1 ? "Y" : "N";
+
+  rt::InFile series_file;
+  if (fem.timeseries == "Y") {
+    rd.read(fem.wp);
+    check_positive(10, "wp", fem.wp, "the wave period");
+    fem.omg = c628 / fem.wp;
+    rt::list_write(con, "INPUT THE NAME OF THE TIMESERIES FILE");
+    rd.read(fem.ifile);
+    rt::list_write(con, fem.ifile);
+    series_file = rt::InFile::open(file_name(fem.ifile));
+  } else {
+    rd.read(fem.def, fem.amp);
+    rd.read(fem.omg);
+    check_positive(11, "omg", fem.omg, "the angular frequency of the regular wave");
+    fem.wp = c628 / fem.omg;
+  }
+
+  rd.read(fem.ncycle);
+  if (fem.ncycle > (INT_MAX - 1) / 2 || fem.ncycle < INT_MIN / 2) {
+    reject(12, "ncycle", fem.ncycle, "the signal table of 2*ncycle+1 entries would not fit a 32-bit count");
+  }
+  fem.inti = 0.0;
+  rd.read(fem.dt);
+  check_positive(13, "dt", fem.dt, "the time step");
+
+  // The series is read and checked now, so that a bad one leaves the run
+  // summary and the signal table of the previous run untouched.
+  WavemakerSeries series;
+  if (fem.timeseries == "Y") {
+    series = read_wavemaker_series(series_file, fem.inti);
+    series_file.close();
+  }
+
+  rd.read(fem.startdata, fem.enddata, fem.itervec);
+  rt::list_write(con, "IF YOU NEED THE VELOCITY IN THE ENTIRE DOMAIN.. ");
+  rt::list_write(con, "  PLS UNCOMMENT THE OPEN/WRITE(6,...) STATEMENTS.. ITS BEEN DISABLED TO MINIMIZE TIME");
+
+  rd.read(fem.smiter);
+  int code = 0;
+  rd.read(code);
+  if (code < 1 || code > 7) {
+    reject(16, "method code", code,
+           "the velocity-recovery method must be one of 1 LAN, 2 FEM, 3 SIGL, 4 LSQ, 5 EUL, 6 SIG, 7 ELSQ");
+  }
+  fem.meth = method_name(code);
+
+  rt::list_write(con, "WAVE PERIOD", fem.wp);
+  wavecalculator(fem.wp, fem.h, fem.wl);
+  rt::list_write(con, "Wave length is", fem.wl);
+
+  rt::list_write(con, "Length of the beach(NEGATIVE VALUE- NO BEACH)");
+  rd.read(fem.lbeach);
+  rd.read(fem.nx);
+  if (fem.nx < 1 || fem.nx > max_surface_nodes - 1) {
+    reject(18, "nx", fem.nx, "the number of cells along the tank must lie from 1 to 2499");
+  }
+  if (fem.nx < method_min_nx(code)) {
+    reject(18, "nx", fem.nx,
+           "the velocity method " + std::string(method_name(code)) + " needs nx of at least " +
+               std::to_string(method_min_nx(code)));
+  }
+  rd.read(fem.nz);
+  if (fem.nz < 1) reject(19, "nz", fem.nz, "the number of cells over the depth must be at least 1");
+  if (code != 2 && fem.nz < 2) {
+    reject(19, "nz", fem.nz,
+           "the velocity method " + std::string(method_name(code)) +
+               " needs nz of at least 2 (three nodes per column); only FEM works with nz = 1");
+  }
+  {
+    // The compressed adjacency rows (up to 7 per node) must fit 32-bit counts.
+    const long long nodes = (static_cast<long long>(fem.nz) + 1) * (static_cast<long long>(fem.nx) + 1);
+    if (7 * nodes + 1 > INT_MAX) {
+      reject(19, "nz", fem.nz, "the mesh of (nx+1)*(nz+1) nodes is too large for 32-bit node numbers");
+    }
+  }
+  rd.read(fem.alpha);
+  if (!(fem.alpha != 0.0) || !std::isfinite(fem.alpha)) {
+    reject(20, "alpha", fem.alpha, "the stretching parameter must be a finite number other than 0");
+  }
+  rd.read(fem.xwp0, fem.xwp1, fem.xwp2, fem.xwp3, fem.xwp4, fem.xwp5);
+  check_gauge(21, "xwp0", fem.xwp0, fem.l);
+  check_gauge(21, "xwp1", fem.xwp1, fem.l);
+  check_gauge(21, "xwp2", fem.xwp2, fem.l);
+  check_gauge(21, "xwp3", fem.xwp3, fem.l);
+  check_gauge(21, "xwp4", fem.xwp4, fem.l);
+  check_gauge(21, "xwp5", fem.xwp5, fem.l);
+
+  rd.read(fem.tmeth);
+  if (fem.tmeth == "ABM") {
+    reject(22, "tmeth", fem.tmeth.trimmed(), "the Adams-Bashforth-Moulton integrator ABM is not built yet; use RK4 or RK2");
+  }
+  if (!(fem.tmeth == "RK4" || fem.tmeth == "RK2")) {
+    reject(22, "tmeth", fem.tmeth.trimmed(), "the time integrator must be RK4, RK2 or ABM");
+  }
+  rt::list_write(con, fem.h);
+  rt::list_write(con, "NAME OF THE FILE");
+  rd.read(fem.filename);
+  build_output_names();
+  check_run_name(23);
+
+  rt::list_write(con, "DIRCHLET NODES (Y/N)");
+  fem.dirch = "N";
+  fem.nfps = fem.nx + 1;
+  fem.nfps1 = fem.nx + 1;
+  fem.bcdof.allocate(fem.nfps);
+  for (int j = 1; j <= fem.nfps; ++j) fem.bcdof(j) = j * (fem.nz + 1);
+  rt::list_write(con, "EXTRACT FOR MLPG(Y/N)");
+  fem.extra4mlpg = "N";
+
+  rt::list_write(con, "INPUT EXTRACTION LOCATION FOR WEAKLY COUPLED MODEL ");
+  rd.read(fem.xmov1, fem.xmov2, fem.nxmov, fem.nymov);
+  {
+    // The sections exactly as the pressure output steps through them.
+    double section = fem.xmov1;
+    for (int s = 0; s <= fem.nxmov; ++s) {
+      if (!inside_tank(section, fem.l)) {
+        reject(24, s == 0 ? "xmov1" : "xmov2", s == 0 ? fem.xmov1 : fem.xmov2,
+               "output section " + std::to_string(s) + " at x = " + show(section) +
+                   " must lie in the tank, at or after 0 and before l = " + show(fem.l));
+      }
+      if (s < fem.nxmov) section = section + (fem.xmov2 - fem.xmov1) / fem.nxmov;
+    }
+  }
+  rt::list_write(con, fem.xmov1, fem.xmov2, fem.nxmov, fem.nymov);
+
+  rd.read(fem.nopress);
+  fem.xpress.allocate(fem.nopress);
+  fem.ypress.allocate(fem.nopress);
+  for (int i = 1; i <= fem.nopress; ++i) rd.read(fem.xpress(i), fem.ypress(i));
+  int record = 26 + (fem.nopress > 0 ? fem.nopress : 0);
+
+  if (fem.h != fem.h0) {
+    rd.read(fem.slopeab, fem.slopebb, fem.slopecb, fem.slopedb);
+    ++record;
+  } else {
+    fem.slopeab = 10000.0;
+    fem.slopebb = 10000.0;
+    fem.slopecb = 10000.0;
+    fem.slopedb = 10000.0;
+  }
+
+  rd.read(fem.noxwp, fem.stxwp, fem.intxwp);
+  if (fem.noxwp < 1 || fem.noxwp > max_probes) {
+    reject(record, "noxwp", fem.noxwp, "the number of probes must lie from 1 to 98");
+  }
+  {
+    double probe = fem.stxwp;
+    for (int k = 1; k <= fem.noxwp; ++k) {
+      if (k > 1) probe = probe + fem.intxwp;
+      if (!inside_tank(probe, fem.l)) {
+        reject(record, k == 1 ? "stxwp" : "intxwp", k == 1 ? fem.stxwp : fem.intxwp,
+               "probe " + std::to_string(k) + " at x = " + show(probe) +
+                   " must lie in the tank, at or after 0 and before l = " + show(fem.l));
+      }
+    }
+  }
+  fem.xwp.allocate(fem.noxwp);
+  fem.ywp.allocate(fem.noxwp, 3);
+  fem.xwp(1) = fem.stxwp;
+  for (int k = 2; k <= fem.noxwp; ++k) fem.xwp(k) = fem.xwp(k - 1) + fem.intxwp;
+
+  fem.neum = "N";
+  fem.fnr.allocate(fem.nz);
+  fem.fntr.allocate(fem.nz);
+  fem.fnr.fill(0.0);
+  fem.fntr.fill(0.0);
+  settings.close();
+
+  fem.wp = c628 / fem.omg;
+  fem.wbeach = fem.omg;
+  fem.element = 2 * fem.nz * fem.nx;
+  fem.g = 9.81;
+  fem.smit = fem.smiter;
+  fem.itec = 1;
+  fem.smooth = "NO";
+  fem.node = (fem.nz + 1) * (fem.nx + 1);
+
+  write_run_summary();
+  allocate_model_state();
+  wavemaker_signal(series);
+  set_initial_state();
+  fem.ti = fem.inti;
+  fem.t = 1;
+}
+
+}  // namespace qv

@@ -1,0 +1,55 @@
+// The main program of the simulator: banner, start-up, and the end of a run
+// that asks for no steps.
+#include "simulation/quorvantium.hpp"
+
+#include <string>
+
+#include "fieldsolver/matrix_details.hpp"
+#include "fieldsolver/meshingdep.hpp"
+#include "runtime/fatal.hpp"
+#include "runtime/files.hpp"
+#include "runtime/listio.hpp"
+#include "simulation/fem_globalmodule.hpp"
+#include "simulation/input_femdata.hpp"
+#include "simulation/time_step_loop.hpp"
+
+namespace qv {
+
+namespace {
+
+constexpr int banner_width = 74;
+
+std::string centred(const std::string_view text) {
+  const std::size_t width = banner_width;
+  const std::size_t left = text.size() < width ? (width - text.size()) / 2 : 0;
+  std::string line(left, ' ');
+  line += text;
+  if (line.size() < width) line.append(width - line.size(), ' ');
+  return line;
+}
+
+void print_banner() {
+  rt::OutFile& con = rt::console();
+  const std::string stars(banner_width, '*');
+  rt::list_write(con, stars);
+  rt::list_write(con, "    QUORVANTIUM -- Finite Element Nonlinear Wave Simulator in 2D Tank     ");
+  rt::list_write(con, centred("written by the QUORVANTIUM developers"));
+  rt::list_write(con, stars);
+}
+
+}  // namespace
+
+int quorvantium() {
+  print_banner();
+  input_femdata();
+  FemGlobalModule& fem = fem_globalmodule();
+  meshingdep(fem.node, fem.nx, fem.nz, fem.alpha, fem.slopeab, fem.slopebb, fem.slopecb, fem.slopedb, fem.eta,
+             fem.x, fem.h, fem.h0, fem.coord);
+  matrix_details();
+  fem.mcycle = 1;
+  if (fem.ncycle < 1) return 0;
+  time_step_loop();
+  return 0;
+}
+
+}  // namespace qv

@@ -1,0 +1,100 @@
+// The step loop of a run; see time_step_loop.hpp.
+#include "simulation/time_step_loop.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "fieldsolver/phi_bvp.hpp"
+#include "fieldsolver/phit_bvp.hpp"
+#include "runtime/clock.hpp"
+#include "runtime/fatal.hpp"
+#include "runtime/files.hpp"
+#include "runtime/format.hpp"
+#include "runtime/listio.hpp"
+#include "simulation/extra_dirchnewm.hpp"
+#include "simulation/fem_globalmodule.hpp"
+#include "simulation/rk2ndorder.hpp"
+#include "simulation/rk4thorder.hpp"
+#include "simulation/smooth_freesurface.hpp"
+#include "simulation/store_data.hpp"
+#include "simulation/update_fem.hpp"
+
+namespace qv {
+
+double bed_depth(double X) {
+  const FemGlobalModule& s = fem_globalmodule();
+  const double h = s.h, h0 = s.h0;
+  const double a = s.slopeab, b = s.slopebb, c = s.slopecb, d = s.slopedb;
+  // Case B: the raised part runs on to the right wall.
+  const bool case_b = s.bedcase == 2 || (s.bedcase == 0 && s.nx >= 0 && s.x.allocated() && c == s.x(s.nx + 1));
+  if (case_b) {
+    if (X >= b) return h0;
+    if (a < X && X <= b) return h - (X - a) * (h - h0) / (b - a);
+    return h;
+  }
+  if (b <= X && X <= c) return h0;
+  if (a < X && X <= b) return h - (X - a) * (h - h0) / (b - a);
+  if (c < X && X <= d) return h - std::fabs(X - d) * (h - h0) / (d - c);
+  return h;
+}
+
+void check_surface_state() {
+  const FemGlobalModule& s = fem_globalmodule();
+  for (int j = 1; j <= s.nx + 1; ++j) {
+    const double x = s.x(j), eta = s.eta(j), fps = s.fps(j);
+    const char* fault = nullptr;
+    if (!std::isfinite(x) || !std::isfinite(eta) || !std::isfinite(fps)) {
+      fault = "HAS A NON-FINITE ABSCISSA, ELEVATION OR SURFACE POTENTIAL";
+    } else if (!(eta + bed_depth(x) > 0.0)) {
+      fault = "HAS RUN DRY (WATER DEPTH ZERO OR BELOW)";
+    }
+    if (fault != nullptr) {
+      std::string time = rt::format("(ES16.8)", s.ti);
+      time.erase(0, time.find_first_not_of(' '));
+      if (!time.empty() && time.back() == '\n') time.pop_back();
+      rt::fatal("THE FREE SURFACE BROKE DOWN AT STEP " + std::to_string(s.mcycle) + ", TIME " + time +
+                ": WATER COLUMN " + std::to_string(j) + " " + fault);
+    }
+  }
+}
+
+void time_step() {
+  FemGlobalModule& s = fem_globalmodule();
+  rt::OutFile& con = rt::console();
+
+  // 1. Progress line with the step-start time.
+  s.timstr = rt::timstr();
+  const std::string_view clock = s.timstr.view();
+  rt::list_write(con, "RUNNING TIMESTEP=", s.mcycle, "TIME=", s.ti, clock.substr(0, 2), ":", clock.substr(2, 2), ":",
+                 clock.substr(4, 6));
+
+  // 2. Outer-model coupling.
+  extra_dirchnewm();
+
+  // 3. One step of the integrator.
+  if (s.tmeth == "RK4") {
+    phi_bvp();
+    phit_bvp();
+    rk4thorder();
+  } else if (s.tmeth == "RK2") {
+    phi_bvp();
+    phit_bvp();
+    rk2ndorder();
+  } else if (s.tmeth == "ABM") {
+    rt::fatal("THE ADAMS-BASHFORTH-MOULTON INTEGRATOR (ABM) IS NOT BUILT YET");
+  }
+
+  // 4-6. End of the step; nothing non-finite reaches the files.
+  update_fem();
+  smooth_freesurface();
+  check_surface_state();
+  store_data();
+}
+
+void time_step_loop() {
+  FemGlobalModule& s = fem_globalmodule();
+  const int ncycle = s.ncycle;
+  for (s.mcycle = 1; s.mcycle <= ncycle; ++s.mcycle) time_step();
+}
+
+}  // namespace qv

@@ -1,0 +1,38 @@
+// Continuation-file writer; see write_continuation.hpp.
+#include "simulation/write_continuation.hpp"
+
+#include "runtime/fatal.hpp"
+#include "runtime/files.hpp"
+#include "runtime/format.hpp"
+#include "runtime/listio.hpp"
+#include "simulation/fem_globalmodule.hpp"
+#include "simulation/output_names.hpp"
+
+namespace qv {
+
+std::string continuation_file_name() {
+  return continuation_name(output_prefix(fem_globalmodule().filename));
+}
+
+void write_continuation() {
+  const FemGlobalModule& s = fem_globalmodule();
+  if (s.tmeth == "ABM") {
+    rt::fatal("THE CONTINUATION FILE OF THE ADAMS-BASHFORTH-MOULTON SCHEME (ABM) IS NOT BUILT YET");
+  }
+  rt::OutFile con;
+  con.open(continuation_file_name(), rt::OpenMode::replace);
+  rt::list_write(con, s.h, s.l, s.def, s.omg, s.dt, s.ti, s.smiter, s.nx, s.nz, s.xwp0, s.xwp1, s.xwp2, s.xwp3,
+                 s.xwp4, s.xwp5);
+  rt::list_write(con, s.startdata, s.enddata, s.lbeach, s.initdx);
+  rt::list_write(con, s.meth, " ", s.timeseries);
+  const rt::Layout& L = rt::Layout::get("(ES15.5,ES15.5,ES15.5,ES15.5,ES15.5)");
+  for (int k = 1; k <= s.nx + 1; ++k) {
+    rt::RecordWriter w(con.buffer(), L);
+    w.put(s.x(k)).put(s.eta(k)).put(s.v1(k)).put(s.v2(k)).put(s.fps(k));
+    w.finish();
+    con.commit();
+  }
+  con.close();
+}
+
+}  // namespace qv

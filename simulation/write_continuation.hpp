@@ -1,0 +1,22 @@
+// write_continuation: the continuation file written at the end of a run.
+//
+// Name: the output prefix of filename (its text up to and including the
+// first blank; empty when it has none) followed by ".CON", not cut to 20
+// characters; created or overwritten.  Records 1-3 are free-format: h, l,
+// def, omg, dt, ti, smiter, nx, nz, xwp0 ... xwp5; startdata, enddata,
+// lbeach, initdx; meth and timeseries (4 characters each, one blank between).
+// Then one record per surface node, "(ES15.5,...)" with x, eta, v1, v2, fps.
+// The twelve-value node layout of the Adams-Bashforth-Moulton scheme is not
+// built: with tmeth = "ABM" the writer ends the run with a fatal message.
+#pragma once
+
+#include <string>
+
+namespace qv {
+
+void write_continuation();
+
+// The continuation file's name for the current filename.
+std::string continuation_file_name();
+
+}  // namespace qv

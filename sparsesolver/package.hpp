@@ -1,0 +1,128 @@
+// Internals of the ZODUDE solver package: its state record, 1-based array
+// views over the caller's arrays, and the routines the drivers are built from.
+//
+// Every routine takes the state record by reference; the public drivers pass
+// the package's single instance, tests may pass a local record.
+#pragma once
+
+#include <string_view>
+
+#include "runtime/files.hpp"
+#include "runtime/format.hpp"
+
+namespace zodude {
+
+// A 1-based view of a caller's array (no ownership, no bounds).
+template <class T>
+struct Vec {
+  T* p = nullptr;
+  T& operator()(int i) const noexcept { return p[i - 1]; }
+  // View that starts at element i.
+  Vec at(int i) const noexcept { return Vec{p + (i - 1)}; }
+  T* ptr(int i) const noexcept { return p + (i - 1); }
+};
+using IVec = Vec<int>;
+using DVec = Vec<double>;
+
+// The package's working state for one solve.  Integer slots, then the flags,
+// then the reals, as every routine of the package shares them.
+struct State {
+  // integers
+  int ITER = 0;    // number of the current iteration, 0 for the first
+  int ITCHG = 0;   // iteration at which the current recurrence starts
+  int ISYM = 0;    // storage mode: 0 upper triangle, other full rows
+  int ITMAX = 0;   // iteration limit
+  int LEVEL = 0;   // print level
+  int NOUT = 0;    // output unit (every unit is the console)
+  // flags
+  bool ADAPT = false;      // fully adaptive (IADAPT 1 or 3)
+  bool BETADT = false;     // BETAB estimated adaptively (IADAPT 1)
+  bool CASEII = false;     // ICASE = 2: smallest eigenvalue taken as -CME
+  bool CONVERGED = false;  // set by the stopping test
+  bool PARTAD = false;     // partially adaptive (IADAPT 2)
+  // reals
+  double PSRES_SQ = 0;   // squared norm of the latest pseudo-residual
+  double BETAB = 0;
+  double CME = 0;
+  double PSRES_NEW = 0;  // inner product of the change test, latest iteration
+  double PSRES_OLD = 0;  // the same at the last parameter change
+  double FF = 0;
+  double GAMMA = 0;
+  double OMEGA = 0;
+  double QA = 0;
+  double QT = 0;
+  double RHO = 0;
+  double RATEFAC = 0;    // Chebyshev convergence-rate factor r
+  double SIGMA = 0;
+  double SME = 0;
+  double SPECR = 0;
+  double SPRIME = 0;
+  double DRELPR = 0;     // machine-precision constant, set by dfault only
+  double STOPVAL = 0;    // latest value of the stopping test
+  double UNORM_SQ = 0;   // squared norm of the iterate in the stopping test
+  double ZETA = 0;       // stopping tolerance in use
+};
+
+// The package's single instance, used by the public drivers.
+State& package_state();
+
+// All package output: every unit writes to the console, in order.
+template <class... Args>
+void out(const State& /*st*/, std::string_view layout, const Args&... args) {
+  rt::write(rt::console(), layout, args...);
+}
+
+// Integer power by repeated squaring (negative exponents give the reciprocal).
+double ipow(double x, int p);
+
+// BLAS level 1 (unit strides).
+double ddot(int n, const double* x, const double* y);
+void dcopy(int n, const double* x, double* y);
+void daxpy(int n, double a, const double* x, double* y);
+
+// --- parameter intake and diagnostics -------------------------------------
+void echout(State& st, const int* iparm, const double* rparm, int method);
+void echall(State& st, int n, IVec ia, IVec ja, DVec a, DVec rhs, const int* iparm, const double* rparm,
+            int icall);
+void iterm(const State& st, int n, DVec a, DVec u, DVec wk, int method);
+void perror(State& st, int n, IVec ia, IVec ja, DVec a, DVec rhs, DVec u, DVec w, double& digit1,
+            double& digit2, int idgts);
+void vout(const State& st, int n, DVec v, int iswt);
+float timer();
+
+// --- kernels over the compressed rows and vectors --------------------------
+void pssor1(const State& st, int n, IVec ia, IVec ja, DVec a, DVec u, DVec rhs, DVec fr, DVec br);
+void pfsor(const State& st, int n, IVec ia, IVec ja, DVec a, DVec u, DVec rhs);
+void pbsor(const State& st, int n, IVec ia, IVec ja, DVec a, DVec u, DVec rhs);
+void pmult(const State& st, int n, IVec ia, IVec ja, DVec a, DVec u, DVec w);
+void pjac(const State& st, int n, IVec ia, IVec ja, DVec a, DVec vec, DVec acc);
+double pvtbv(const State& st, int n, IVec ia, IVec ja, DVec a, DVec v);
+void sum3(int n, double c1, DVec x1, double c2, DVec x2, double c3, DVec x3);
+void vevmw(int n, DVec v, DVec w);
+void vevpw(int n, DVec v, DVec w);
+void wevmw(int n, DVec v, DVec w);
+void vfill(int n, DVec v, double value);
+void ivfill(int n, IVec v, int value);
+
+// --- scaling ---------------------------------------------------------------
+void scal(int n, IVec ia, IVec ja, DVec a, DVec rhs, DVec u, DVec d, int level, int nout, int& ier);
+void unscal(int n, IVec ia, IVec ja, DVec a, DVec rhs, DVec u, DVec d);
+
+// --- semi-iterative procedure and stopping test ----------------------------
+void parsi(State& st, double& c1, double& c2, double& c3, int ibmth);
+bool tstchg(State& st, int ibmth);
+double cheby(double qa, double qt, double rrr, int ip, double cme, double sme);
+void chgsi(State& st, double dtnrm, int ibmth);
+void pstop(State& st, int n, DVec u, double dnrm, double ccon, int iflag, bool& q1);
+
+// --- SSOR parameter estimation ---------------------------------------------
+void omeg(State& st, double dnrm, int iflag);
+bool omgstr(State& st, int ind);
+bool omgchg(const State& st);
+double pbeta(const State& st, int n, IVec ia, IVec ja, DVec a, DVec v, DVec w1, DVec w2);
+
+// --- SSOR semi-iteration ---------------------------------------------------
+void itsrsi(State& st, int n, IVec ia, IVec ja, DVec a, DVec rhs, DVec u, DVec u1, DVec c, DVec d, DVec ctwd,
+            DVec wk);
+
+}  // namespace zodude

@@ -1,0 +1,237 @@
+// The Laplace solve against exact harmonic potentials and a dense LAPACK
+// solve of the same problem.
+#include "fieldsolver/potential.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <regex>
+#include <vector>
+
+#include "fieldsolver/tank_support.hpp"
+
+extern "C" void dgesv_(const int* n, const int* nrhs, double* a, const int* lda, int* ipiv, double* b,
+                       const int* ldb, int* info);
+
+namespace {
+
+using qvtest::Array1;
+using qvtest::Array2;
+
+struct Problem {
+  int nx, nz, node, element, nhbw;
+  Array2<double> coord;
+  Array2<int> elenod;
+  Array1<int> bcdof;
+  Array1<double> values;
+};
+
+Problem make_problem(int nx, int nz, const qvtest::Columns& cols) {
+  Problem p{nx, nz, (nx + 1) * (nz + 1), 2 * nx * nz, nz + 3, qvtest::column_coord(nx, nz, cols),
+            qvtest::structured_elenod(nx, nz), Array1<int>(nx + 1), Array1<double>(nx + 1)};
+  for (int j = 1; j <= nx + 1; ++j) p.bcdof(j) = j * (nz + 1);
+  return p;
+}
+
+template <class F>
+void prescribe(Problem& p, F exact) {
+  for (int j = 1; j <= p.nx + 1; ++j) {
+    const int n = p.bcdof(j);
+    p.values(j) = exact(p.coord(n, 1), p.coord(n, 2));
+  }
+}
+
+Array1<double> solve(const Problem& p, double q) {
+  Array1<double> result(p.node);
+  qv::potential(p.node, p.element, p.nz, p.bcdof, p.values, p.nx + 1, p.elenod, p.coord, q, p.nhbw, result);
+  return result;
+}
+
+template <class F>
+double max_error(const Problem& p, const Array1<double>& r, F exact) {
+  double e = 0.0;
+  for (int n = 1; n <= p.node; ++n) e = std::fmax(e, std::fabs(r(n) - exact(p.coord(n, 1), p.coord(n, 2))));
+  return e;
+}
+
+// Gently distorted interior nodes.
+double jitter_frac(int k, int j, int nz) {
+  return (k - 1 + 0.3 * std::sin(1.7 * k + 2.3 * j)) / nz;
+}
+
+constexpr double kL = 2.0, kH = 0.5;
+double wavy(double x) { return 0.08 * std::cos(std::numbers::pi * x / kL) + 0.03 * std::sin(3.0 * x); }
+
+TEST(Potential, ConstantOnDistortedSlopingMesh) {
+  const int nx = 7, nz = 5;
+  qvtest::Columns c = qvtest::even_columns(nx, nz, kL, kH, wavy, [](int k, int j) { return jitter_frac(k, j, 5); });
+  c.ybed = [](int j) { return -kH + 0.2 * (j - 1) / 7.0; };
+  Problem p = make_problem(nx, nz, c);
+  prescribe(p, [](double, double) { return 1.25; });
+  const Array1<double> r = solve(p, 0.0);
+  for (int n = 1; n <= p.node; ++n) EXPECT_NEAR(r(n), 1.25, 1e-13) << n;
+}
+
+TEST(Potential, ZeroDataGiveZero) {
+  Problem p = make_problem(4, 3, qvtest::even_columns(4, 3, kL, kH, wavy));
+  const Array1<double> r = solve(p, 0.0);
+  EXPECT_EQ(qvtest::max_abs(r), 0.0);
+}
+
+// phi = (q/(2l))((y+h)^2 - (x-l)^2): flux q at the paddle, none on bed and wall.
+double paddle_quadratic(double x, double y, double q) {
+  return q / (2.0 * kL) * ((y + kH) * (y + kH) - (x - kL) * (x - kL));
+}
+
+TEST(Potential, PaddleQuadraticExactOnFlatMesh) {
+  const double q = 0.7;
+  for (const int nx : {1, 3, 6}) {
+    for (const int nz : {1, 2, 5}) {
+      Problem p = make_problem(nx, nz, qvtest::even_columns(nx, nz, kL, kH, [](double) { return 0.0; }));
+      auto exact = [q](double x, double y) { return paddle_quadratic(x, y, q); };
+      prescribe(p, exact);
+      EXPECT_LT(max_error(p, solve(p, q), exact), 2e-13) << nx << " x " << nz;
+    }
+  }
+}
+
+template <class F>
+std::vector<double> refinement_errors(F exact, double q, int nx0, int nz0) {
+  std::vector<double> errors;
+  for (int level = 0; level < 3; ++level) {
+    const int nx = nx0 << level, nz = nz0 << level;
+    Problem p = make_problem(nx, nz, qvtest::even_columns(nx, nz, kL, kH, wavy));
+    prescribe(p, exact);
+    errors.push_back(max_error(p, solve(p, q), exact));
+  }
+  return errors;
+}
+
+TEST(Potential, PaddleQuadraticSecondOrderOnWavySurface) {
+  const double q = 0.7;
+  const auto e = refinement_errors([q](double x, double y) { return paddle_quadratic(x, y, q); }, q, 8, 4);
+  EXPECT_GT(e[0], 1e-6);
+  EXPECT_GT(e[0] / e[1], 3.0);
+  EXPECT_GT(e[1] / e[2], 3.0);
+}
+
+TEST(Potential, StandingModeSecondOrderOnWavySurface) {
+  const double k = 2.0 * std::numbers::pi / kL;
+  auto mode = [k](double x, double y) { return std::cosh(k * (y + kH)) * std::cos(k * x); };
+  const auto e = refinement_errors(mode, 0.0, 8, 4);
+  EXPECT_GT(e[0] / e[1], 3.0);
+  EXPECT_GT(e[1] / e[2], 3.0);
+  EXPECT_LT(e[2], 1e-2);
+}
+
+TEST(Potential, PrescribedNodesKeepValuesAndCallerArrayUnchanged) {
+  Problem p = make_problem(5, 3, qvtest::even_columns(5, 3, kL, kH, wavy));
+  for (int j = 1; j <= 6; ++j) p.values(j) = 0.1 * j * j - 0.37;
+  const Array1<double> before = p.values;
+  const Array1<double> r = solve(p, 0.4);
+  for (int j = 1; j <= 6; ++j) {
+    EXPECT_EQ(p.values(j), before(j));
+    EXPECT_EQ(r(p.bcdof(j)), p.values(j));
+  }
+}
+
+TEST(Potential, SingleLayerLoadsWholeFace) {
+  Problem p = make_problem(3, 1, qvtest::even_columns(3, 1, kL, kH, wavy));
+  qv::BandMatrix k;
+  Array1<double> rhs;
+  const double q = 1.3;
+  qv::potential_assemble(p.node, p.element, p.nz, p.elenod, p.coord, q, p.nhbw, k, rhs);
+  const double load = -0.5 * q * std::fabs(p.coord(2, 2) - p.coord(1, 2));
+  EXPECT_EQ(rhs(1), load);
+  EXPECT_EQ(rhs(2), load);
+  for (int n = 3; n <= p.node; ++n) EXPECT_EQ(rhs(n), 0.0);
+}
+
+// Dense assembly written from the weak form, with the paddle flux put on the
+// face edges and the prescribed values eliminated row and column.
+std::vector<double> dense_solution(const Problem& p, double q) {
+  const int n = p.node;
+  std::vector<double> a(static_cast<size_t>(n) * n, 0.0), b(n, 0.0);
+  auto at = [&](int i, int j) -> double& { return a[static_cast<size_t>(j - 1) * n + (i - 1)]; };
+  for (int e = 1; e <= p.element; ++e) {
+    int nd[3];
+    double x[3], y[3];
+    for (int i = 0; i < 3; ++i) {
+      nd[i] = p.elenod(e, i + 1);
+      x[i] = p.coord(nd[i], 1);
+      y[i] = p.coord(nd[i], 2);
+    }
+    const double area = 0.5 * ((x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]));
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        const double bi = y[(i + 1) % 3] - y[(i + 2) % 3], ci = x[(i + 2) % 3] - x[(i + 1) % 3];
+        const double bj = y[(j + 1) % 3] - y[(j + 2) % 3], cj = x[(j + 2) % 3] - x[(j + 1) % 3];
+        at(nd[i], nd[j]) += (bi * bj + ci * cj) / (4.0 * area);
+      }
+  }
+  for (int k = 1; k <= p.nz; ++k) {
+    const double len = std::fabs(p.coord(k + 1, 2) - p.coord(k, 2));
+    b[k - 1] -= 0.5 * q * len;
+    b[k] -= 0.5 * q * len;
+  }
+  for (int m = 1; m <= p.nx + 1; ++m) {
+    const int d = p.bcdof(m);
+    const double v = p.values(m);
+    for (int i = 1; i <= n; ++i) {
+      if (i == d) continue;
+      b[i - 1] -= at(i, d) * v;
+      at(i, d) = 0.0;
+      at(d, i) = 0.0;
+    }
+    at(d, d) = 1.0;
+    b[d - 1] = v;
+  }
+  std::vector<int> ipiv(n);
+  int nrhs = 1, info = 0;
+  dgesv_(&n, &nrhs, a.data(), &n, ipiv.data(), b.data(), &n, &info);
+  EXPECT_EQ(info, 0);
+  return b;
+}
+
+TEST(Potential, MatchesDenseLapackSolve) {
+  const int nx = 4, nz = 3;
+  Problem p = make_problem(nx, nz,
+                           qvtest::even_columns(nx, nz, kL, kH, wavy, [](int k, int j) { return jitter_frac(k, j, 3); }));
+  for (int j = 1; j <= nx + 1; ++j) p.values(j) = std::sin(0.9 * j) + 0.2;
+  const double q = -0.45;
+  const Array1<double> r = solve(p, q);
+  const std::vector<double> d = dense_solution(p, q);
+  for (int n = 1; n <= p.node; ++n) EXPECT_NEAR(r(n), d[n - 1], 1e-13 * (1.0 + std::fabs(d[n - 1]))) << n;
+}
+
+TEST(Potential, DegenerateElementGivesNonFiniteWithoutCrash) {
+  qvtest::Columns c = qvtest::even_columns(3, 2, kL, kH, wavy);
+  c.xcol = [](int j) { return j <= 2 ? 0.0 : (j - 2) * 1.0; };  // first cell column has zero width
+  Problem p = make_problem(3, 2, c);
+  const Array1<double> r = solve(p, 0.5);
+  bool nonfinite = false;
+  for (int n = 1; n <= p.node; ++n) nonfinite = nonfinite || !std::isfinite(r(n));
+  EXPECT_TRUE(nonfinite);
+}
+
+TEST(Potential, PrintsTheThreeClockLines) {
+  Problem p = make_problem(2, 2, qvtest::even_columns(2, 2, kL, kH, wavy));
+  qvtest::flush_console();
+  testing::internal::CaptureStdout();
+  solve(p, 0.0);
+  qvtest::flush_console();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(std::regex_match(out, std::regex(" TIME TAKEN BEFORE SOLVER, TIME=\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d\n"
+                                               " FINISHED ASSEMBLEDGE\n"
+                                               " SOLVING TIME AFTER=\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d\n")))
+      << out;
+}
+
+TEST(Potential, NodeOutsideTheBandIsFatal) {
+  Problem p = make_problem(2, 2, qvtest::even_columns(2, 2, kL, kH, wavy));
+  p.nhbw = 2;
+  EXPECT_THROW(solve(p, 0.0), rt::Fatal);
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+// Text files: opening, buffering, appending, failures, line input, same_file.
+#include "runtime/files.hpp"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+
+#include "runtime/fatal.hpp"
+#include "support/testsupport.hpp"
+
+namespace {
+
+std::string fatal_message(auto&& action) {
+  try {
+    action();
+  } catch (const rt::Fatal& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST(InFile, MissingFileIsFatalAndNotCreated) {
+  qvtest::ScratchDir dir;
+  const std::string msg = fatal_message([] { rt::InFile::open("FEMINPUT.dat"); });
+  EXPECT_EQ(msg, "cannot open file 'FEMINPUT.dat' for reading: No such file or directory");
+  EXPECT_FALSE(qvtest::file_exists(dir.file("FEMINPUT.dat")));
+}
+
+TEST(InFile, DirectoryIsFatal) {
+  qvtest::ScratchDir dir;
+  const std::string msg = fatal_message([] { rt::InFile::open("."); });
+  EXPECT_EQ(msg, "cannot open file '.' for reading: Is a directory");
+}
+
+TEST(InFile, LinesWithAndWithoutLineEnds) {
+  qvtest::ScratchDir dir;
+  qvtest::write_file(dir.file("in.dat"), "one\r\n\ntwo  \nlast");
+  for (int pass = 0; pass < 2; ++pass) {
+    rt::InFile in = pass == 0 ? rt::InFile::open("in.dat")
+                              : rt::InFile::from_text("in.dat", qvtest::read_file(dir.file("in.dat")));
+    std::string_view line;
+    const char* expected[] = {"one", "", "two  ", "last"};
+    for (int k = 0; k < 4; ++k) {
+      ASSERT_TRUE(in.next_line(line));
+      EXPECT_EQ(line, expected[k]);
+      EXPECT_EQ(in.record(), k + 1);
+    }
+    EXPECT_FALSE(in.next_line(line));
+    EXPECT_EQ(in.record(), 4);
+  }
+}
+
+TEST(InFile, MovedFileKeepsItsPosition) {
+  qvtest::ScratchDir dir;
+  qvtest::write_file(dir.file("in.dat"), "a\nb\n");
+  rt::InFile in = rt::InFile::open("in.dat");
+  std::string_view line;
+  ASSERT_TRUE(in.next_line(line));
+  rt::InFile other = std::move(in);
+  ASSERT_TRUE(other.next_line(line));
+  EXPECT_EQ(line, "b");
+  EXPECT_EQ(other.record(), 2);
+  EXPECT_EQ(other.name(), "in.dat");
+}
+
+TEST(OutFile, ReplaceOverwritesAndAppendAppends) {
+  qvtest::ScratchDir dir;
+  qvtest::write_file(dir.file("out.dat"), "old content\n");
+  {
+    rt::OutFile f;
+    f.open("out.dat", rt::OpenMode::replace);
+    f.write("first\n");
+    f.commit();
+  }
+  EXPECT_EQ(qvtest::read_file(dir.file("out.dat")), "first\n");
+  {
+    rt::OutFile f;
+    f.open("out.dat", rt::OpenMode::append);
+    f.buffer() += "second\n";
+    f.commit();
+    f.close();
+    EXPECT_FALSE(f.is_open());
+    f.open("out.dat", rt::OpenMode::append);  // a closed file may be opened again
+    f.write("third\n");
+  }
+  EXPECT_EQ(qvtest::read_file(dir.file("out.dat")), "first\nsecond\nthird\n");
+  rt::OutFile g;
+  g.open("new.dat", rt::OpenMode::append);  // append creates a missing file
+  g.close();
+  EXPECT_TRUE(qvtest::file_exists(dir.file("new.dat")));
+}
+
+TEST(OutFile, BufferIsWrittenAtTheThresholdAndByFlushAll) {
+  qvtest::ScratchDir dir;
+  rt::OutFile a, b;
+  a.open("a.dat", rt::OpenMode::replace);
+  b.open("b.dat", rt::OpenMode::replace);
+  a.write("small record\n");
+  a.commit();
+  EXPECT_EQ(qvtest::read_file(dir.file("a.dat")), "");  // still buffered
+  const std::string record(99, 'x');
+  std::string expected;
+  for (int i = 0; i < 1000; ++i) {
+    b.write(record + "\n");
+    expected += record + "\n";
+    b.commit();
+  }
+  const std::string on_disk = qvtest::read_file(dir.file("b.dat"));
+  EXPECT_GE(on_disk.size(), 64U * 1024U);
+  EXPECT_EQ(on_disk, expected.substr(0, on_disk.size()));
+  EXPECT_EQ(on_disk.back(), '\n');
+  rt::OutFile::flush_all();
+  EXPECT_EQ(qvtest::read_file(dir.file("a.dat")), "small record\n");
+  EXPECT_EQ(qvtest::read_file(dir.file("b.dat")), expected);
+}
+
+TEST(OutFile, OpenFailureNamesTheErrorAndTheFile) {
+  qvtest::ScratchDir dir;
+  rt::OutFile f;
+  EXPECT_EQ(fatal_message([&] { f.open("nodir/x.dat", rt::OpenMode::replace); }),
+            "cannot open file 'nodir/x.dat' for writing: No such file or directory");
+  EXPECT_EQ(fatal_message([&] { f.open("nodir/x.dat", rt::OpenMode::append); }),
+            "cannot open file 'nodir/x.dat' for appending: No such file or directory");
+  EXPECT_FALSE(f.is_open());
+}
+
+TEST(OutFile, WriteFailureNamesTheErrorAndTheFile) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  rt::OutFile f;
+  f.open("/dev/full", rt::OpenMode::append);
+  f.write("record\n");
+  EXPECT_EQ(fatal_message([&] { f.flush(); }), "cannot write file '/dev/full': No space left on device");
+}
+
+TEST(SameFile, DeviceAndInodeOrEqualNames) {
+  qvtest::ScratchDir dir;
+  qvtest::write_file(dir.file("a.dat"), "x");
+  qvtest::write_file(dir.file("b.dat"), "x");
+  ASSERT_EQ(link("a.dat", "hard.dat"), 0);
+  EXPECT_TRUE(rt::same_file("a.dat", "./a.dat"));
+  EXPECT_TRUE(rt::same_file("a.dat", dir.file("a.dat")));
+  EXPECT_TRUE(rt::same_file("a.dat", "hard.dat"));
+  EXPECT_FALSE(rt::same_file("a.dat", "b.dat"));
+  EXPECT_FALSE(rt::same_file("a.dat", "missing.dat"));
+  EXPECT_TRUE(rt::same_file("missing.dat", "missing.dat"));
+  EXPECT_FALSE(rt::same_file("missing.dat", "./missing.dat"));
+}
+
+}  // namespace

@@ -1,0 +1,289 @@
+// The operator pause on a terminal and with standard input from a pipe, and
+// the termination signal outside a pause.  Each case runs in a forked child.
+#include "runtime/pause.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+#include "runtime/fatal.hpp"
+#include "runtime/files.hpp"
+#include "support/testsupport.hpp"
+
+namespace {
+
+constexpr int resumed_status = 42;
+
+// The body of a child that pauses once: exits resumed_status when the pause
+// returns, the StopRun status when the operator ends the run.
+[[noreturn]] void pausing_child() {
+  alarm(30);  // a pause that never returns fails the test instead of hanging it
+  try {
+    rt::pause_for_operator();
+    rt::console().write(" AFTER THE PAUSE\n");
+    rt::console().flush();
+    _exit(resumed_status);
+  } catch (const rt::StopRun& s) {
+    _exit(s.status);
+  } catch (...) {
+    _exit(99);
+  }
+}
+
+// Reads from fd until `what` has appeared after position `from` (or the
+// deadline passes / EOF).
+bool read_until(int fd, std::string& seen, std::string_view what, double seconds = 20.0, std::size_t from = 0) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (seen.find(what, from) == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+    char buf[512];
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) return false;
+    seen.append(buf, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+void read_rest(int fd, std::string& seen) {
+  char buf[512];
+  for (;;) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) return;
+    seen.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
+int wait_status(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+std::size_t count_of(const std::string& text, std::string_view what) {
+  std::size_t n = 0;
+  for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + what.size())) ++n;
+  return n;
+}
+
+struct TerminalCase {
+  const char* reply;  // nullptr: end of input
+  int status;
+};
+
+TEST(Pause, OnATerminalTheReplyDecides) {
+  const TerminalCase cases[] = {
+      {"\n", resumed_status},   {"cont\n", resumed_status}, {"CONTINUE\n", resumed_status},
+      {"Co\n", resumed_status}, {"x\n", 0},                 {"continues\n", 0},
+      {"stop\n", 0},            {nullptr, 0},
+  };
+  for (const TerminalCase& c : cases) {
+    rt::OutFile::flush_all();
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      rt::install_termination_handler();
+      pausing_child();
+    }
+    std::string seen;
+    ASSERT_TRUE(read_until(master, seen, "PAUSE")) << seen;
+    // The prompt is out; the child waits for its reply.
+    ASSERT_TRUE(read_until(master, seen, "resume")) << seen;
+    const std::string reply = c.reply != nullptr ? c.reply : "\x04";  // ^D: end of input
+    ASSERT_EQ(write(master, reply.data(), reply.size()), static_cast<ssize_t>(reply.size()));
+    const int status = wait_status(pid);
+    read_rest(master, seen);
+    close(master);
+    EXPECT_EQ(status, c.status) << (c.reply ? c.reply : "EOF") << "\n" << seen;
+    EXPECT_EQ(count_of(seen, "SIGTERM"), 0U) << seen;
+    EXPECT_EQ(seen.find("AFTER THE PAUSE") != std::string::npos, c.status == resumed_status) << seen;
+  }
+}
+
+// Runs a pausing child with standard input from `stdin_source` (a pipe when
+// empty) and standard output to a pipe; sends SIGTERM once the notice says so.
+void pause_resumed_by_sigterm(const char* stdin_source) {
+  rt::OutFile::flush_all();
+  int out[2], in[2];
+  ASSERT_EQ(pipe(out), 0);
+  ASSERT_EQ(pipe(in), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (stdin_source != nullptr) {
+      const int fd = open(stdin_source, O_RDONLY);
+      dup2(fd, 0);
+    } else {
+      dup2(in[0], 0);
+    }
+    dup2(out[1], 1);
+    close(out[0]);
+    close(in[1]);
+    rt::install_termination_handler();
+    pausing_child();
+  }
+  close(out[1]);
+  close(in[0]);
+  std::string seen;
+  ASSERT_TRUE(read_until(out[0], seen, "SIGTERM")) << seen;
+  ASSERT_TRUE(read_until(out[0], seen, "\n", 1.0, seen.find("SIGTERM"))) << seen;
+  kill(pid, SIGTERM);
+  read_rest(out[0], seen);
+  const int status = wait_status(pid);
+  close(out[0]);
+  close(in[1]);
+  EXPECT_EQ(status, resumed_status) << seen;
+  EXPECT_EQ(count_of(seen, "SIGTERM"), 1U) << seen;
+  EXPECT_NE(seen.find(std::to_string(pid)), std::string::npos) << seen;
+  EXPECT_NE(seen.find("AFTER THE PAUSE"), std::string::npos) << seen;
+}
+
+TEST(Pause, FromAPipeSigtermResumes) { pause_resumed_by_sigterm(nullptr); }
+TEST(Pause, FromDevNullSigtermResumes) { pause_resumed_by_sigterm("/dev/null"); }
+
+TEST(Pause, TwoPausesEachTakeTheirOwnSignal) {
+  rt::OutFile::flush_all();
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int fd = open("/dev/null", O_RDONLY);
+    dup2(fd, 0);
+    dup2(out[1], 1);
+    close(out[0]);
+    rt::install_termination_handler();
+    rt::pause_for_operator();
+    pausing_child();
+  }
+  close(out[1]);
+  std::string seen;
+  std::size_t from = 0;
+  for (int k = 1; k <= 2; ++k) {
+    ASSERT_TRUE(read_until(out[0], seen, "SIGTERM", 20.0, from)) << seen;
+    from = seen.find("SIGTERM", from) + 7;
+    ASSERT_TRUE(read_until(out[0], seen, "\n", 1.0, from)) << seen;
+    kill(pid, SIGTERM);
+  }
+  read_rest(out[0], seen);
+  close(out[0]);
+  EXPECT_EQ(wait_status(pid), resumed_status) << seen;
+  EXPECT_EQ(count_of(seen, "SIGTERM"), 2U) << seen;
+}
+
+// A signal that came before the pause asks to end the run; it must not be
+// taken as the answer to the pause.
+TEST(Pause, SignalFromBeforeThePauseEndsTheRun) {
+  qvtest::ScratchDir dir;
+  rt::OutFile::flush_all();
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int fd = open("/dev/null", O_RDONLY);
+    dup2(fd, 0);
+    dup2(out[1], 1);
+    alarm(30);
+    rt::install_termination_handler();
+    rt::OutFile f;
+    f.open("result.dat", rt::OpenMode::replace);
+    f.write("buffered record\n");
+    raise(SIGTERM);
+    rt::pause_for_operator();
+    _exit(resumed_status);
+  }
+  close(out[1]);
+  std::string seen;
+  read_rest(out[0], seen);
+  close(out[0]);
+  EXPECT_EQ(wait_status(pid), rt::exit_sigterm);
+  EXPECT_EQ(count_of(seen, "SIGTERM"), 0U) << seen;
+  EXPECT_EQ(qvtest::read_file(dir.file("result.dat")), "buffered record\n");
+}
+
+// SIGTERM while records are being written: exit status 143 and every
+// record on disk whole.
+TEST(Termination, OutsideAPauseFlushesWholeRecordsThenExits143) {
+  qvtest::ScratchDir dir;
+  rt::OutFile::flush_all();
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(ready[0]);
+    alarm(30);
+    rt::install_termination_handler();
+    rt::OutFile f;
+    f.open("series.dat", rt::OpenMode::replace);
+    for (long n = 1;; ++n) {
+      std::string& b = f.buffer();
+      b += "record ";
+      b += std::to_string(n);
+      b += " of a result series that is long enough to cross buffer boundaries\n";
+      f.commit();
+      if (n == 20000) {
+        const char c = 'r';
+        if (write(ready[1], &c, 1) != 1) _exit(98);
+      }
+    }
+  }
+  close(ready[1]);
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  close(ready[0]);
+  kill(pid, SIGTERM);
+  EXPECT_EQ(wait_status(pid), rt::exit_sigterm);
+  const std::string content = qvtest::read_file(dir.file("series.dat"));
+  ASSERT_FALSE(content.empty());
+  EXPECT_EQ(content.back(), '\n');
+  // Every line whole and in sequence.
+  long expected = 1;
+  std::size_t pos = 0;
+  while (pos < content.size()) {
+    const std::size_t end = content.find('\n', pos);
+    ASSERT_NE(end, std::string::npos);
+    const std::string line = content.substr(pos, end - pos);
+    ASSERT_EQ(line, "record " + std::to_string(expected) +
+                        " of a result series that is long enough to cross buffer boundaries");
+    ++expected;
+    pos = end + 1;
+  }
+  EXPECT_GT(expected, 20000);
+}
+
+TEST(Termination, CheckTerminationActsOnARecordedSignal) {
+  qvtest::ScratchDir dir;
+  rt::OutFile::flush_all();
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    rt::install_termination_handler();
+    rt::OutFile f;
+    f.open("r.dat", rt::OpenMode::replace);
+    f.write("one\n");
+    rt::check_termination();  // nothing recorded yet
+    raise(SIGTERM);
+    f.write("two\n");
+    rt::check_termination();
+    _exit(0);
+  }
+  EXPECT_EQ(wait_status(pid), rt::exit_sigterm);
+  EXPECT_EQ(qvtest::read_file(dir.file("r.dat")), "one\ntwo\n");
+}
+
+}  // namespace

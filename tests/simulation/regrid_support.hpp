@@ -1,0 +1,200 @@
+// Test fixtures of the spline fit and the regridding: console capture, a
+// forked run whose operator pauses are answered, and an independent natural
+// spline (direct tridiagonal solve and the moment form of the cubic).
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runtime/array.hpp"
+#include "runtime/files.hpp"
+#include "support/testsupport.hpp"
+
+namespace regridtest {
+
+inline rt::Array1<float> floats(const std::vector<double>& v) {
+  rt::Array1<float> a(static_cast<int>(v.size()));
+  for (int i = 1; i <= a.size(); ++i) a(i) = static_cast<float>(v[static_cast<std::size_t>(i - 1)]);
+  return a;
+}
+
+// Standard output of fn(), which runs in this process.
+inline std::string capture_console(const std::function<void()>& fn) {
+  rt::console().flush();
+  std::fflush(stdout);
+  char name[] = "/tmp/qvconsole-XXXXXX";
+  const int fd = mkstemp(name);
+  if (fd < 0) throw std::runtime_error("mkstemp failed");
+  const int saved = dup(1);
+  dup2(fd, 1);
+  try {
+    fn();
+  } catch (...) {
+    rt::console().flush();
+    dup2(saved, 1);
+    close(saved);
+    close(fd);
+    unlink(name);
+    throw;
+  }
+  rt::console().flush();
+  dup2(saved, 1);
+  close(saved);
+  close(fd);
+  std::string text = qvtest::read_file(name);
+  unlink(name);
+  return text;
+}
+
+struct ChildResult {
+  int exit_status = -1;
+  int pauses = 0;
+  std::string out;
+  std::vector<double> values;
+};
+
+// Runs fn() in a forked child with standard input from /dev/null, so that
+// every operator pause asks for SIGTERM; each pause is answered with SIGTERM.
+// The values fn returns come back to the parent.
+inline ChildResult run_answering_pauses(const std::function<std::vector<double>()>& fn, double timeout_seconds = 60.0) {
+  qvtest::ScratchDir dir;
+  const std::string out_path = dir.file("stdout");
+  const std::string val_path = dir.file("values");
+  rt::console().flush();
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    int status = 0;
+    try {
+      const std::vector<double> v = fn();
+      rt::console().flush();
+      const int vf = open(val_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const auto bytes = static_cast<ssize_t>(v.size() * sizeof(double));
+      if (vf < 0 || write(vf, v.data(), static_cast<std::size_t>(bytes)) != bytes) status = 125;
+      close(vf);
+    } catch (...) {
+      status = 124;
+    }
+    _exit(status);
+  }
+  ChildResult r;
+  const auto start = std::chrono::steady_clock::now();
+  int status = 0;
+  for (;;) {
+    if (waitpid(pid, &status, WNOHANG) == pid) break;
+    std::string out;
+    try { out = qvtest::read_file(out_path); } catch (...) {}
+    int seen = 0;
+    for (std::size_t p = out.find("SIGTERM"); p != std::string::npos; p = out.find("SIGTERM", p + 7)) ++seen;
+    if (seen > r.pauses) {
+      ++r.pauses;
+      kill(pid, SIGTERM);
+    }
+    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > timeout_seconds) {
+      kill(pid, SIGKILL);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (WIFEXITED(status)) r.exit_status = WEXITSTATUS(status);
+  else if (WIFSIGNALED(status)) r.exit_status = 128 + WTERMSIG(status);
+  r.out = qvtest::read_file(out_path);
+  if (qvtest::file_exists(val_path)) {
+    const std::string bytes = qvtest::read_file(val_path);
+    r.values.resize(bytes.size() / sizeof(double));
+    std::memcpy(r.values.data(), bytes.data(), r.values.size() * sizeof(double));
+  }
+  return r;
+}
+
+inline int count_of(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + what.size())) ++n;
+  return n;
+}
+
+// The CPU time of "Total time taken" and the iteration count of the solver's
+// convergence line vary from run to run.
+inline std::string mask_console(const std::string& text) {
+  std::string t = std::regex_replace(text, std::regex("Total time taken[^\n]*"), "Total time taken <t>");
+  return std::regex_replace(t, std::regex("CONVERGED IN +[0-9]+"), "CONVERGED IN <k>");
+}
+
+// Natural cubic spline in double precision, by a direct (Thomas) solve of the
+// tridiagonal moment system; h and the right-hand side are given.
+inline std::vector<double> thomas(const std::vector<double>& sub, const std::vector<double>& diag,
+                                  const std::vector<double>& sup, std::vector<double> rhs) {
+  const std::size_t n = diag.size();
+  std::vector<double> c(n), d = diag;
+  for (std::size_t i = 1; i < n; ++i) {
+    const double w = sub[i] / d[i - 1];
+    d[i] -= w * sup[i - 1];
+    rhs[i] -= w * rhs[i - 1];
+  }
+  std::vector<double> x(n);
+  for (std::size_t i = n; i-- > 0;) x[i] = (rhs[i] - (i + 1 < n ? sup[i] * x[i + 1] : 0.0)) / d[i];
+  return x;
+}
+
+// Moments M(1..n) (0-based vector, natural ends) of the spline through (s, y),
+// from the system formed with the fit's single-precision entries.
+inline std::vector<double> direct_moments(const rt::Array1<float>& s, const rt::Array1<float>& y) {
+  const int n = s.size();
+  std::vector<float> h(static_cast<std::size_t>(n - 1)), dy(static_cast<std::size_t>(n - 1));
+  for (int i = 0; i < n - 1; ++i) {
+    h[static_cast<std::size_t>(i)] = s(i + 2) - s(i + 1);
+    dy[static_cast<std::size_t>(i)] = (y(i + 2) - y(i + 1)) / h[static_cast<std::size_t>(i)];
+  }
+  const std::size_t nn = static_cast<std::size_t>(n - 2);
+  std::vector<double> sub(nn), diag(nn), sup(nn), rhs(nn);
+  for (std::size_t k = 0; k < nn; ++k) {
+    sub[k] = h[k];
+    diag[k] = static_cast<float>(2.0F * (h[k] + h[k + 1]));
+    sup[k] = h[k + 1];
+    rhs[k] = static_cast<float>(6.0F * (dy[k + 1] - dy[k]));
+  }
+  std::vector<double> m(static_cast<std::size_t>(n), 0.0);
+  if (nn > 0) {
+    const std::vector<double> inner = thomas(sub, diag, sup, rhs);
+    for (std::size_t k = 0; k < nn; ++k) m[k + 1] = inner[k];
+  }
+  return m;
+}
+
+// Value at t of the cubic with knots s, ordinates y and moments m (0-based),
+// in the moment form, on the interval that holds t (the last one beyond it).
+inline double spline_value(const std::vector<double>& s, const std::vector<double>& y, const std::vector<double>& m,
+                           double t) {
+  std::size_t i = 0;
+  while (i + 2 < s.size() && t > s[i + 1]) ++i;
+  const double h = s[i + 1] - s[i];
+  const double a = s[i + 1] - t, b = t - s[i];
+  return m[i] * a * a * a / (6.0 * h) + m[i + 1] * b * b * b / (6.0 * h) + (y[i] / h - m[i] * h / 6.0) * a +
+         (y[i + 1] / h - m[i + 1] * h / 6.0) * b;
+}
+
+inline std::vector<double> doubles(const rt::Array1<float>& a) {
+  std::vector<double> v(static_cast<std::size_t>(a.size()));
+  for (int i = 1; i <= a.size(); ++i) v[static_cast<std::size_t>(i - 1)] = a(i);
+  return v;
+}
+
+}  // namespace regridtest

@@ -1,0 +1,202 @@
+#include "simulation/store_data.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "steploop_support.hpp"
+
+namespace {
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+std::vector<double> numbers(const std::string& line) {
+  std::vector<double> v;
+  std::istringstream in(line);
+  for (std::string w; in >> w;) v.push_back(std::strtod(w.c_str(), nullptr));
+  return v;
+}
+
+// A hand-set surface eta(j) = 0.01*j on x = 0, 1, 2, 3, 4 with a mesh whose
+// coordinates and connectivity are recognisable; ncycle steps of output with
+// ti advanced by dt before each, as the step loop does.
+qv::FemGlobalModule& output_tank(int ncycle, int itervec) {
+  qv::FemGlobalModule& s = qvtest::small_tank(4, 2, 4.0);
+  s.ncycle = ncycle;
+  s.itervec = itervec;
+  s.itec = 1;
+  for (int j = 1; j <= 5; ++j) {
+    s.eta(j) = 0.01 * j;
+    s.v1(j) = 0.1 * j;
+    s.v2(j) = -0.1 * j;
+    s.fps(j) = 0.5 * j;
+  }
+  for (int n = 1; n <= s.node; ++n) {
+    s.coord(n, 1) = (n - 1) / 3;
+    s.coord(n, 2) = -1.0 + 0.5 * ((n - 1) % 3);
+  }
+  for (int e = 1; e <= s.element; ++e) {
+    s.elenod(e, 1) = 1 + (e % s.node);
+    s.elenod(e, 2) = 1 + ((e + 1) % s.node);
+    s.elenod(e, 3) = 1 + ((e + 4) % s.node);
+  }
+  // Fixed gauges: below x(1), at x(1), between nodes, at x(nx+1), beyond it, at node 3.
+  s.xwp0 = -0.5;
+  s.xwp1 = 0.0;
+  s.xwp2 = 1.25;
+  s.xwp3 = 4.0;
+  s.xwp4 = 7.0;
+  s.xwp5 = 2.0;
+  s.noxwp = 3;
+  s.xwp.allocate(3);
+  s.ywp.allocate(3, 3);
+  s.xwp(1) = -1.0;
+  s.xwp(2) = 2.5;
+  s.xwp(3) = 4.5;
+  return s;
+}
+
+void run_steps() {
+  qv::FemGlobalModule& s = qv::fem_globalmodule();
+  for (s.mcycle = 1; s.mcycle <= s.ncycle; ++s.mcycle) {
+    s.ti = s.ti + s.dt;
+    qv::store_data();
+  }
+}
+
+TEST(StoreData, FilesOfATwelveStepRun) {
+  qvtest::ScratchDir dir;
+  qvtest::write_file(dir.file("XY_FEM.DAT"), "old contents\n");
+  const qvtest::RunResult r = qvtest::run_in_child([] {
+    output_tank(12, 5);
+    run_steps();
+  });
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(r.pauses, 1);
+  const std::size_t done = r.out.find(" COLD START FILES ARE GENERATED IN .CON\n"
+                                      " SUCCESSFULLY COMPLETED THE SIMULATIONS!\n"
+                                      " JOB DONE - VERIFY MY OUTPUT FILES\n");
+  ASSERT_NE(done, std::string::npos) << r.out;
+  EXPECT_LT(done, r.out.find("SIGTERM"));
+
+  const qv::FemGlobalModule& s = output_tank(12, 5);
+  // Wave-gauge file: header and one record per step.
+  const auto gauges = lines_of(qvtest::read_file(dir.file("run bvout.dat")));
+  ASSERT_EQ(gauges.size(), 13U);
+  // Nine texts right-aligned in 12 columns; the 13-character one keeps its first 12.
+  std::string header;
+  for (std::string t : {" TIME   ", " WP1(paddle) ", " WP2 ", " WP3  ", " WP4  ", " WP5  ", " WP6  ", " WP7  ",
+                        " WP8(end) "}) {
+    header += t.size() >= 12 ? t.substr(0, 12) : std::string(12 - t.size(), ' ') + t;
+  }
+  EXPECT_EQ(gauges[0], header);
+  EXPECT_EQ(header.substr(12, 12), " WP1(paddle)");
+  EXPECT_EQ(gauges[0].size(), 108U);
+  for (std::size_t k = 1; k < gauges.size(); ++k) EXPECT_EQ(gauges[k].size(), 128U) << k;
+  EXPECT_EQ(gauges[1].substr(0, 8), "  0.0500");
+  EXPECT_EQ(gauges[12].substr(0, 8), "  0.6000");
+  // ti, eta(1), the six gauges, eta(nx+1): clamped at both ends.
+  const std::vector<double> g = numbers(gauges[12]);
+  const double want[] = {0.6, 0.01, 0.01, 0.01, 0.0225, 0.05, 0.05, 0.03, 0.05};
+  ASSERT_EQ(g.size(), 9U);
+  for (int k = 0; k < 9; ++k) EXPECT_NEAR(g[k], want[k], 1e-9) << k;
+
+  // Probe-array file: noxwp+1 values per record, F15.5.
+  const auto probes = lines_of(qvtest::read_file(dir.file("run out.dat")));
+  ASSERT_EQ(probes.size(), 13U);
+  EXPECT_EQ(probes[0], "        0.00000       -1.00000        2.50000        4.50000");
+  EXPECT_EQ(probes[12], "        0.60000        0.01000        0.03500        0.05000");
+
+  // Snapshot steps 1, 6, 11 and 12: four profile blocks and four zones.
+  const auto profiles = lines_of(qvtest::read_file(dir.file("run bveta.dat")));
+  ASSERT_EQ(profiles.size(), 1U + 4U * 5U);
+  EXPECT_EQ(profiles[0], " VARIABLES = \"X\",\"Y\",\"V1\",\"V2\",\"FRAMENO\",\"TI\"");
+  const double snap_ti[] = {0.05, 0.3, 0.55, 0.6};
+  for (int b = 0; b < 4; ++b) {
+    for (int j = 1; j <= 5; ++j) {
+      const std::vector<double> v = numbers(profiles[1 + 5 * b + (j - 1)]);
+      ASSERT_EQ(v.size(), 3U);
+      EXPECT_DOUBLE_EQ(v[0], j - 1.0);
+      EXPECT_NEAR(v[1], 0.01 * j, 1e-15);
+      EXPECT_NEAR(v[2], snap_ti[b], 1e-14) << b;
+    }
+  }
+
+  // The mesh file parses as Tecplot FE point: zones of node points and element triangles.
+  const auto mesh = lines_of(qvtest::read_file(dir.file("run V.PLT")));
+  ASSERT_FALSE(mesh.empty());
+  EXPECT_EQ(mesh[0], " VARIABLES =  \"X\", \"Y\"");
+  std::size_t at = 1;
+  int zones = 0;
+  while (at < mesh.size()) {
+    int n = 0, e = 0;
+    ASSERT_EQ(std::sscanf(mesh[at].c_str(), " ZONE N = %d E = %d F = FEPOINT ET=TRIANGLE", &n, &e), 2) << mesh[at];
+    EXPECT_NE(mesh[at].find("F = FEPOINT"), std::string::npos);
+    EXPECT_NE(mesh[at].find("ET=TRIANGLE"), std::string::npos);
+    ASSERT_EQ(n, s.node);
+    ASSERT_EQ(e, s.element);
+    ++at;
+    for (int j = 1; j <= n; ++j, ++at) {
+      const std::vector<double> v = numbers(mesh.at(at));
+      ASSERT_EQ(v.size(), 2U);
+      EXPECT_EQ(v[0], s.coord(j, 1));
+      EXPECT_EQ(v[1], s.coord(j, 2));
+    }
+    for (int k = 1; k <= e; ++k, ++at) {
+      const std::vector<double> v = numbers(mesh.at(at));
+      ASSERT_EQ(v.size(), 3U);
+      for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(v[c], s.elenod(k, c + 1));
+        EXPECT_GE(v[c], 1);
+        EXPECT_LE(v[c], n);
+      }
+    }
+    ++zones;
+  }
+  EXPECT_EQ(zones, 4);
+
+  // Node and element files; the surface snapshot of step 1 only, old contents gone.
+  EXPECT_EQ(lines_of(qvtest::read_file(dir.file("FEMNODE.DAT"))).size(), static_cast<std::size_t>(s.node));
+  EXPECT_EQ(lines_of(qvtest::read_file(dir.file("FEMELE.DAT"))).size(), static_cast<std::size_t>(s.element));
+  const auto xy = lines_of(qvtest::read_file(dir.file("XY_FEM.DAT")));
+  ASSERT_EQ(xy.size(), 6U);
+  EXPECT_EQ(xy[0].substr(0, 6), " TIME=");
+  EXPECT_NEAR(numbers(xy[0].substr(6))[0], 0.05, 1e-15);
+  EXPECT_TRUE(qvtest::file_exists(dir.file("run .CON")));
+}
+
+TEST(StoreData, SurfaceSnapshotsEveryFiftiethStep) {
+  qvtest::ScratchDir dir;
+  const qvtest::RunResult r = qvtest::run_in_child([] {
+    output_tank(60, 0);
+    run_steps();
+  });
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  const auto xy = lines_of(qvtest::read_file(dir.file("XY_FEM.DAT")));
+  ASSERT_EQ(xy.size(), 12U);
+  EXPECT_NEAR(numbers(xy[0].substr(6))[0], 0.05, 1e-12);
+  EXPECT_NEAR(numbers(xy[6].substr(6))[0], 51 * 0.05, 1e-12);
+  // itervec = 0: snapshots at step 1 and the last step only.
+  EXPECT_EQ(lines_of(qvtest::read_file(dir.file("run bveta.dat"))).size(), 1U + 2U * 5U);
+  EXPECT_EQ(lines_of(qvtest::read_file(dir.file("run bvout.dat"))).size(), 61U);
+}
+
+TEST(StoreData, ClampsAtTheSurfaceEnds) {
+  const std::vector<double> x{0.5, 1.0, 2.0, 4.0};
+  const std::vector<double> f{1.0, 2.0, 4.0, 8.0};
+  struct Case { double xg, want; };
+  const Case cases[] = {{0.5, 1.0}, {0.0, 1.0}, {-1e300, 1.0}, {0.75, 1.5}, {3.0, 6.0},
+                        {4.0, 8.0}, {5.0, 8.0}, {std::nan(""), 8.0}, {1.0, 2.0}};
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(qv::interpolate_on_surface(x, f, c.xg), c.want) << c.xg;
+}
+
+}  // namespace

@@ -1,0 +1,401 @@
+// The step loop: the surface check in process, and whole runs of the program.
+#include "simulation/time_step_loop.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "runtime/fatal.hpp"
+#include "simulation/extra_dirchnewm.hpp"
+#include "steploop_support.hpp"
+
+namespace {
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+std::vector<double> numbers(const std::string& line) {
+  std::vector<double> v;
+  std::istringstream in(line);
+  for (std::string w; in >> w;) v.push_back(std::strtod(w.c_str(), nullptr));
+  return v;
+}
+
+std::size_t count(const std::string& text, std::string_view what) {
+  std::size_t n = 0;
+  for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + what.size())) ++n;
+  return n;
+}
+
+std::string fatal_message(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const rt::Fatal& e) {
+    return e.what();
+  }
+  return {};
+}
+
+TEST(CheckSurfaceState, DryOrNonFiniteColumnsEndTheRun) {
+  struct Case {
+    const char* name;
+    int column;
+    double eta, fps;
+    bool fatal;
+  };
+  const Case cases[] = {
+      {"healthy", 3, 0.5, 1.0, false},
+      {"just wet", 3, -0.999, 0.0, false},
+      {"dry", 3, -1.0, 0.0, true},
+      {"below the bed", 5, -1.5, 0.0, true},
+      {"NaN elevation", 2, std::nan(""), 0.0, true},
+      {"infinite potential", 4, 0.0, INFINITY, true},
+  };
+  for (const Case& c : cases) {
+    qv::FemGlobalModule& s = qvtest::small_tank(4, 2, 4.0, 1.0);
+    s.mcycle = 7;
+    s.ti = 0.35;
+    s.eta(c.column) = c.eta;
+    s.fps(c.column) = c.fps;
+    const std::string msg = fatal_message(qv::check_surface_state);
+    if (!c.fatal) {
+      EXPECT_EQ(msg, "") << c.name;
+      continue;
+    }
+    EXPECT_NE(msg.find("STEP 7"), std::string::npos) << c.name << ": " << msg;
+    EXPECT_NE(msg.find("3.50000000E-01"), std::string::npos) << c.name << ": " << msg;
+    EXPECT_NE(msg.find("COLUMN " + std::to_string(c.column)), std::string::npos) << c.name << ": " << msg;
+  }
+  // A raised bed: depth h0 = 0.25 over the middle of the tank.
+  qv::FemGlobalModule& s = qvtest::small_tank(4, 2, 4.0, 1.0);
+  s.h0 = 0.25;
+  s.slopeab = 0.5;
+  s.slopebb = 1.5;
+  s.slopecb = 2.5;
+  s.slopedb = 3.5;
+  s.eta(3) = -0.3;  // x = 2: depth 0.25
+  EXPECT_NE(fatal_message(qv::check_surface_state).find("COLUMN 3"), std::string::npos);
+  s.eta(3) = -0.2;
+  EXPECT_EQ(fatal_message(qv::check_surface_state), "");
+}
+
+TEST(ExtraDirchnewm, ComparesTheSwitchesAndReturns) {
+  qv::FemGlobalModule& s = qvtest::small_tank(4, 2);
+  s.fps(5) = 0.25;
+  qv::extra_dirchnewm();
+  EXPECT_EQ(s.fps(5), 0.25);
+  s.dirch = "Y";
+  EXPECT_THROW(qv::extra_dirchnewm(), rt::Fatal);
+  s.dirch = "N";
+  s.neum = "Y";
+  EXPECT_THROW(qv::extra_dirchnewm(), rt::Fatal);
+}
+
+// The settings of a flat regular-wave tank.
+struct Tank {
+  double h = 0.5, l = 4.0, def = 0.003, amp = 0.01, omg = 6.283185307179586;
+  int ncycle = 12;
+  double dt = 0.025;
+  int itervec = 5, smiter = 0, meth = 1;
+  double lbeach = -1.0;
+  int nx = 32, nz = 4;
+  double alpha = 1.0;
+  std::string gauges = "0.0 0.5 1.0 1.5 2.0 3.9";
+  std::string tmeth = "RK4";
+  std::string sections = "0.0 2.0 2 4";
+  std::vector<std::string> press = {"0.0 -0.25", "1.0 -0.4", "2.0 -0.1"};
+  std::string probes = "3 0.5 1.0";
+
+  std::string text() const {
+    std::ostringstream f;
+    f.precision(17);
+    f << "settings of a test tank\n\n\n\n\n1\n" << h << " " << h << "\n" << l << "\n2\n" << def << " " << amp << "\n"
+      << omg << "\n" << ncycle << "\n" << dt << "\n0.0 10.0 " << itervec << "\n" << smiter << "\n" << meth << "\n"
+      << lbeach << "\n" << nx << "\n" << nz << "\n" << alpha << "\n" << gauges << "\n" << tmeth << "\nrun\n"
+      << sections << "\n" << press.size() << "\n";
+    for (const std::string& p : press) f << p << "\n";
+    f << probes << "\n";
+    return f.str();
+  }
+};
+
+qvtest::RunResult run_tank(const qvtest::ScratchDir& dir, const Tank& tank) {
+  qvtest::write_file(dir.file("FEMINPUT.dat"), tank.text());
+  return qvtest::run_program(dir.path(), 10, 300.0);
+}
+
+struct ShortRun {
+  const char* tmeth;
+  int meth;
+  int solves;  // potential solves per step
+};
+
+TEST(TimeStepLoop, ResultFilesOfAShortRun) {
+  const ShortRun runs[] = {{"RK4", 1, 4}, {"RK2", 5, 2}, {"RK4", 2, 4}};
+  for (const ShortRun& r : runs) {
+    qvtest::ScratchDir dir;
+    Tank tank;
+    tank.tmeth = r.tmeth;
+    tank.meth = r.meth;
+    const qvtest::RunResult run = run_tank(dir, tank);
+    ASSERT_EQ(run.exit_status, 0) << r.tmeth << run.err << run.out.substr(0, 3000);
+    EXPECT_EQ(run.pauses, 1);
+    EXPECT_EQ(run.err, "");
+    const std::string& out = run.out;
+    // Console: progress line, clock lines and solve lines of every step.
+    EXPECT_EQ(count(out, " RUNNING TIMESTEP="), 12U);
+    EXPECT_EQ(count(out, " TIME TAKEN BEFORE SOLVER, TIME="), 12U * (r.solves + 1)) << r.tmeth;
+    EXPECT_EQ(count(out, " FINISHED ASSEMBLEDGE"), 12U * (r.solves + 1));
+    EXPECT_EQ(count(out, " SOLVING TIME AFTER="), 12U * (r.solves + 1));
+    EXPECT_EQ(count(out, " ********SOLVED BVP*********"), 12U * r.solves);
+    const std::size_t first = out.find(" RUNNING TIMESTEP=           1TIME=");
+    ASSERT_NE(first, std::string::npos);
+    const std::string line = out.substr(first, out.find('\n', first) - first);
+    EXPECT_EQ(line.size(), 1U + 17U + 12U + 5U + 24U + 12U) << line;
+    EXPECT_EQ(line[1 + 17 + 12 + 5 + 24 + 2], ':') << line;
+    EXPECT_EQ(line[1 + 17 + 12 + 5 + 24 + 5], ':') << line;
+    EXPECT_NE(out.find(" RUNNING TIMESTEP=          12TIME=  0.275000000000000"), std::string::npos);
+    const std::size_t done = out.find(" COLD START FILES ARE GENERATED IN .CON\n SUCCESSFULLY COMPLETED THE SIMULATIONS!\n"
+                                      " JOB DONE - VERIFY MY OUTPUT FILES\n");
+    ASSERT_NE(done, std::string::npos);
+    EXPECT_GT(done, out.rfind(" RUNNING TIMESTEP="));
+
+    const int node = (tank.nx + 1) * (tank.nz + 1), element = 2 * tank.nx * tank.nz;
+    const auto gauges = lines_of(qvtest::read_file(dir.file("run bvout.dat")));
+    ASSERT_EQ(gauges.size(), 13U);
+    EXPECT_EQ(gauges[0].size(), 108U);
+    for (std::size_t k = 1; k < 13; ++k) EXPECT_EQ(gauges[k].size(), 128U);
+    EXPECT_EQ(gauges[12].substr(0, 8), "  0.3000");
+    EXPECT_EQ(lines_of(qvtest::read_file(dir.file("run out.dat"))).size(), 13U);
+    EXPECT_EQ(lines_of(qvtest::read_file(dir.file("run bveta.dat"))).size(), 1U + 4U * (tank.nx + 1));
+    const auto mesh = lines_of(qvtest::read_file(dir.file("run V.PLT")));
+    EXPECT_EQ(mesh.size(), 1U + 4U * (1 + node + element));
+    EXPECT_EQ(count(qvtest::read_file(dir.file("run V.PLT")), " ZONE  N  = "), 4U);
+    EXPECT_EQ(lines_of(qvtest::read_file(dir.file("FEMNODE.DAT"))).size(), static_cast<std::size_t>(node));
+    EXPECT_EQ(lines_of(qvtest::read_file(dir.file("FEMELE.DAT"))).size(), static_cast<std::size_t>(element));
+    EXPECT_EQ(lines_of(qvtest::read_file(dir.file("XY_FEM.DAT"))).size(), 1U + (tank.nx + 1));
+    // Pressure files: sections at 0, 1, 2 with 4 points; 3 gauges; paddle face.
+    EXPECT_EQ(lines_of(qvtest::read_file(dir.file("run PHIT.dat"))).size(), 12U * 3U * 4U);
+    EXPECT_EQ(lines_of(qvtest::read_file(dir.file("run PRESS.dat"))).size(), 12U);
+    EXPECT_EQ(lines_of(qvtest::read_file(dir.file("run WPRES.dat"))).size(), 12U * (1U + tank.nz + 1));
+    // Continuation file: three header records (the first spans lines) and the node records.
+    const auto con = lines_of(qvtest::read_file(dir.file("run .CON")));
+    ASSERT_GE(con.size(), static_cast<std::size_t>(tank.nx + 1 + 3));
+    for (std::size_t k = con.size() - (tank.nx + 1); k < con.size(); ++k) EXPECT_EQ(con[k].size(), 75U);
+  }
+}
+
+TEST(TimeStepLoop, StillWaterStaysStillWithHydrostaticPressure) {
+  for (const char* tmeth : {"RK4", "RK2"}) {
+    SCOPED_TRACE(tmeth);
+    qvtest::ScratchDir dir;
+    Tank tank;
+    tank.def = 0.0;
+    tank.ncycle = 6;
+    tank.lbeach = 1.5;
+    tank.tmeth = tmeth;
+    const qvtest::RunResult run = run_tank(dir, tank);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    for (const std::string& line : lines_of(qvtest::read_file(dir.file("run bvout.dat")))) {
+      const std::vector<double> v = numbers(line);
+      if (v.size() != 9U) continue;  // the header
+      for (std::size_t k = 1; k < 9; ++k) EXPECT_EQ(v[k], 0.0);
+    }
+    const double g = 9.81;
+    std::map<double, int> ys;
+    for (const std::string& line : lines_of(qvtest::read_file(dir.file("run PHIT.dat")))) {
+      const std::vector<double> v = numbers(line);
+      ASSERT_EQ(v.size(), 8U);
+      EXPECT_NEAR(v[3], -g * v[2], 6e-5) << line;
+      for (int k = 4; k < 8; ++k) EXPECT_EQ(v[k], 0.0) << line;
+    }
+    const double ypress[] = {-0.25, -0.4, -0.1};
+    for (const std::string& line : lines_of(qvtest::read_file(dir.file("run PRESS.dat")))) {
+      const std::vector<double> v = numbers(line);
+      ASSERT_EQ(v.size(), 10U);
+      for (int i = 0; i < 3; ++i) EXPECT_NEAR(v[1 + 3 * i], -g * ypress[i], 6e-5) << line;
+    }
+    for (const std::string& line : lines_of(qvtest::read_file(dir.file("run WPRES.dat")))) {
+      const std::vector<double> v = numbers(line);
+      if (line.rfind(" TIME = ", 0) == 0) continue;
+      ASSERT_EQ(v.size(), 5U);
+      EXPECT_EQ(v[0], 0.0);
+      EXPECT_NEAR(v[2], -g * v[1], 6e-5) << line;
+    }
+  }
+}
+
+// The paddle moves off x = 0: the section there and the gauge at x = 0 lie
+// outside the surface and take the values of its first node.
+TEST(TimeStepLoop, SectionAndGaugeAtTheRestingPaddle) {
+  qvtest::ScratchDir dir;
+  Tank tank;
+  tank.def = 0.02;
+  tank.omg = 3.0;
+  tank.ncycle = 40;
+  tank.dt = 0.05;
+  tank.itervec = 1;
+  tank.sections = "0.0 0.0 0 3";
+  const qvtest::RunResult run = run_tank(dir, tank);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  // The paddle's abscissa x(1) of every step, from the surface profiles.
+  std::vector<double> x1, eta1;
+  const auto prof = lines_of(qvtest::read_file(dir.file("run bveta.dat")));
+  for (std::size_t k = 1; k < prof.size(); k += tank.nx + 1) {
+    const std::vector<double> v = numbers(prof[k]);
+    x1.push_back(v[0]);
+    eta1.push_back(v[1]);
+  }
+  ASSERT_EQ(x1.size(), 40U);  // every step is a snapshot step
+  int outside = 0;
+  const auto gauges = lines_of(qvtest::read_file(dir.file("run bvout.dat")));
+  for (int m = 1; m <= 40; ++m) {
+    const std::vector<double> v = numbers(gauges[m]);
+    if (x1[m - 1] > 0.0) {
+      ++outside;
+      EXPECT_EQ(v[2], v[1]) << "step " << m;  // gauge at 0 takes eta(1)
+    }
+  }
+  EXPECT_GT(outside, 5);
+  const auto field = lines_of(qvtest::read_file(dir.file("run PHIT.dat")));
+  ASSERT_EQ(field.size(), 40U * 3U);
+  for (const std::string& line : field) {
+    const std::vector<double> v = numbers(line);
+    ASSERT_EQ(v.size(), 8U);
+    EXPECT_EQ(v[1], 0.0);
+    EXPECT_TRUE(std::isfinite(v[3]));
+  }
+}
+
+TEST(TimeStepLoop, DueRegriddingEndsTheRun) {
+  qvtest::ScratchDir dir;
+  Tank tank;
+  tank.smiter = 3;
+  const qvtest::RunResult run = run_tank(dir, tank);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_NE(run.err.find("NOT BUILT YET"), std::string::npos) << run.err;
+  EXPECT_EQ(count(run.out, " RUNNING TIMESTEP="), 3U);
+  EXPECT_EQ(lines_of(qvtest::read_file(dir.file("run bvout.dat"))).size(), 3U);  // header and steps 1-2
+  EXPECT_FALSE(qvtest::file_exists(dir.file("run .CON")));
+}
+
+// Linear theory of a piston wave maker at small amplitude: kh = 2.08
+// (period 1 s, depth 0.5 m, wave length 1.513 m), stroke 2*def = 6 mm.
+TEST(TimeStepLoop, RegularWaveAgreesWithLinearPistonTheory) {
+  const double h = 0.5, T = 1.0, omg = 2.0 * M_PI / T, def = 0.003, g = 9.81;
+  double k = 1.0;
+  for (int i = 0; i < 200; ++i) k = omg * omg / (g * std::tanh(k * h));
+  const double c = omg / k, cg = 0.5 * c * (1.0 + 2.0 * k * h / std::sinh(2.0 * k * h));
+  const double H = 2.0 * def * 2.0 * (std::cosh(2.0 * k * h) - 1.0) / (std::sinh(2.0 * k * h) + 2.0 * k * h);
+
+  qvtest::ScratchDir dir;
+  Tank tank;
+  tank.h = h;
+  tank.l = 9.0;  // the front reaches the wall only after the run
+  tank.def = def;
+  tank.omg = omg;
+  tank.dt = T / 40.0;
+  tank.ncycle = 340;
+  tank.itervec = 10;
+  tank.nx = 150;
+  tank.nz = 8;
+  tank.gauges = "1.0 1.5 2.0 2.5 3.0 3.5";
+  tank.sections = "2.0 2.0 0 3";
+  const qvtest::RunResult run = run_tank(dir, tank);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+
+  const auto gauges = lines_of(qvtest::read_file(dir.file("run bvout.dat")));
+  std::vector<std::vector<double>> rec;
+  for (std::size_t m = 1; m < gauges.size(); ++m) rec.push_back(numbers(gauges[m]));
+  // Height over two periods, four seconds after the wave front has passed.
+  const double xg[] = {1.0, 1.5, 2.0, 2.5};
+  for (int i = 0; i < 4; ++i) {
+    const double t0 = xg[i] / cg + 4.0;
+    double lo = 1e9, hi = -1e9;
+    for (const auto& r : rec) {
+      if (r[0] < t0 || r[0] > t0 + 2.0 * T) continue;
+      lo = std::min(lo, r[2 + i]);
+      hi = std::max(hi, r[2 + i]);
+    }
+    EXPECT_NEAR((hi - lo) / H, 1.0, 0.05) << "gauge at " << xg[i];
+  }
+  // Phase speed from the up-crossings at 2.0 and 2.5 m (half a metre apart).
+  const auto upcrossings = [&](int col, double a, double b) {
+    std::vector<double> t;
+    for (std::size_t m = 1; m < rec.size(); ++m) {
+      const double e0 = rec[m - 1][col], e1 = rec[m][col];
+      if (rec[m - 1][0] >= a && rec[m - 1][0] <= b && e0 < 0.0 && e1 >= 0.0) {
+        t.push_back(rec[m - 1][0] - e0 * (rec[m][0] - rec[m - 1][0]) / (e1 - e0));
+      }
+    }
+    return t;
+  };
+  const std::vector<double> A = upcrossings(4, 6.0, 8.0), B = upcrossings(5, 6.0, 8.4);
+  ASSERT_GE(A.size(), 2U);
+  double sum = 0.0;
+  for (double a : A) {
+    double lag = 1e9;
+    for (double b : B) {
+      if (b > a) lag = std::min(lag, b - a);
+    }
+    sum += 0.5 / lag;
+  }
+  EXPECT_NEAR(sum / static_cast<double>(A.size()) / c, 1.0, 0.025);
+
+  // Volume: the surface holds the water the paddle has pushed in, h*x(1).
+  const auto prof = lines_of(qvtest::read_file(dir.file("run bveta.dat")));
+  const std::size_t n = tank.nx + 1;
+  ASSERT_EQ((prof.size() - 1) % n, 0U);
+  double worst = 0.0, largest = 0.0;
+  for (std::size_t b = 1; b < prof.size(); b += n) {
+    double V = 0.0;
+    std::vector<double> p = numbers(prof[b]);
+    const double xp = p[0];
+    for (std::size_t j = 1; j < n; ++j) {
+      const std::vector<double> q = numbers(prof[b + j]);
+      V += 0.5 * (p[1] + q[1]) * (q[0] - p[0]);
+      p = q;
+    }
+    worst = std::max(worst, std::fabs(V - h * xp));
+    largest = std::max(largest, std::fabs(h * xp));
+  }
+  EXPECT_GT(largest, 1e-3);
+  EXPECT_LT(worst / largest, 0.01);
+}
+
+// The beach takes the waves out: at the wall of a tank with a beach the
+// elevation stays a small fraction of what it is in front of the beach.
+TEST(TimeStepLoop, BeachDampsTheWaves) {
+  qvtest::ScratchDir dir;
+  Tank tank;
+  tank.l = 5.0;
+  tank.lbeach = 2.5;
+  tank.nx = 50;
+  tank.nz = 4;
+  tank.ncycle = 280;
+  tank.itervec = 100000;
+  tank.gauges = "1.0 1.5 2.0 2.5 3.0 4.0";
+  const qvtest::RunResult run = run_tank(dir, tank);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  double in_front = 0.0, at_wall = 0.0;
+  const auto gauges = lines_of(qvtest::read_file(dir.file("run bvout.dat")));
+  for (std::size_t m = 1; m < gauges.size(); ++m) {
+    const std::vector<double> v = numbers(gauges[m]);
+    if (v[0] < 4.0) continue;
+    in_front = std::max(in_front, std::fabs(v[3]));
+    at_wall = std::max(at_wall, std::fabs(v[8]));
+  }
+  EXPECT_GT(in_front, 0.004);
+  EXPECT_LT(at_wall, 0.1 * in_front);
+}
+
+}  // namespace

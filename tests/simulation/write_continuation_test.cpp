@@ -1,0 +1,99 @@
+#include "simulation/write_continuation.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "runtime/fatal.hpp"
+#include "runtime/files.hpp"
+#include "runtime/listio.hpp"
+#include "steploop_support.hpp"
+
+namespace {
+
+TEST(WriteContinuation, NamesFollowThePrefix) {
+  qv::FemGlobalModule& s = qvtest::small_tank(4, 2);
+  const struct { const char* filename; const char* con; } cases[] = {
+      {"run", "run .CON"},
+      {"abcdefghijklmno", "abcdefghijklmno .CON"},
+      {"abcdefghijklmnopqrst", ".CON"},
+      {"a b", "a .CON"},
+  };
+  for (const auto& c : cases) {
+    s.filename = c.filename;
+    EXPECT_EQ(qv::continuation_file_name(), c.con);
+  }
+}
+
+TEST(WriteContinuation, RecordsReadBack) {
+  qvtest::ScratchDir dir;
+  qv::FemGlobalModule& s = qvtest::small_tank(4, 2, 4.0, 0.75);
+  s.def = 0.01;
+  s.omg = 3.5;
+  s.dt = 0.125;
+  s.ti = 1.0;
+  s.smiter = -1;
+  s.xwp0 = 0.5; s.xwp1 = 1.0; s.xwp2 = 1.5; s.xwp3 = 2.0; s.xwp4 = 2.5; s.xwp5 = 3.0;
+  s.startdata = 0.25;
+  s.enddata = 9.0;
+  s.lbeach = -1.0;
+  s.meth = "SIGL";
+  s.timeseries = "N";
+  for (int k = 1; k <= 5; ++k) {
+    s.eta(k) = 0.001 * k;
+    s.v1(k) = -0.25 * k;
+    s.v2(k) = 12345.678 * k;
+    s.fps(k) = -1e-7 * k;
+  }
+  qv::write_continuation();
+  const std::string text = qvtest::read_file(dir.file("run .CON"));
+
+  // Records 1-3 read back with the free-format reader.
+  rt::InFile in = rt::InFile::from_text("run .CON", text);
+  rt::ListReader rd(in);
+  double h, l, def, omg, dt, ti, xw[6], sd, ed, lb, idx;
+  int smiter, nx, nz;
+  qv::Text4 meth, ts;
+  rd.read(h, l, def, omg, dt, ti, smiter, nx, nz, xw[0], xw[1], xw[2], xw[3], xw[4], xw[5]);
+  rd.read(sd, ed, lb, idx);
+  rd.read(meth, ts);
+  EXPECT_EQ(h, 0.75);
+  EXPECT_EQ(l, 4.0);
+  EXPECT_EQ(def, 0.01);
+  EXPECT_EQ(omg, 3.5);
+  EXPECT_EQ(dt, 0.125);
+  EXPECT_EQ(ti, 1.0);
+  EXPECT_EQ(smiter, -1);
+  EXPECT_EQ(nx, 4);
+  EXPECT_EQ(nz, 2);
+  EXPECT_EQ(xw[5], 3.0);
+  EXPECT_EQ(sd, 0.25);
+  EXPECT_EQ(ed, 9.0);
+  EXPECT_EQ(lb, -1.0);
+  EXPECT_EQ(idx, 1.0);
+  EXPECT_TRUE(meth == "SIGL");
+  EXPECT_TRUE(ts == "N");
+
+  // Record 3 holds both texts as their four characters, one blank between.
+  EXPECT_NE(text.find("\n SIGL N   \n"), std::string::npos) << text;
+  // Node records: five ES15.5 fields (values by hand).
+  EXPECT_NE(text.find("\n    1.00000E+00    2.00000E-03   -5.00000E-01    2.46914E+04   -2.00000E-07\n"),
+            std::string::npos)
+      << text;
+  std::vector<std::string> lines;
+  std::istringstream split(text);
+  for (std::string line; std::getline(split, line);) lines.push_back(line);
+  ASSERT_GE(lines.size(), 5U);
+  for (std::size_t k = lines.size() - 5; k < lines.size(); ++k) EXPECT_EQ(lines[k].size(), 75U);
+}
+
+TEST(WriteContinuation, TwelveValueLayoutIsNotBuilt) {
+  qvtest::ScratchDir dir;
+  qv::FemGlobalModule& s = qvtest::small_tank(4, 2);
+  s.tmeth = "ABM";
+  EXPECT_THROW(qv::write_continuation(), rt::Fatal);
+}
+
+}  // namespace

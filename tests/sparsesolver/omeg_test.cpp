@@ -1,0 +1,121 @@
+// Relaxation-factor estimation on hand-set states.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "sparsesolver/capture.hpp"
+#include "sparsesolver/package.hpp"
+
+namespace {
+
+TEST(Omeg, StartWithZeroCmeGivesOmegaOneAndZeroRadius) {
+  zodude::State st;
+  st.DRELPR = static_cast<double>(1.0e-15F);
+  st.CME = 0.0;
+  st.BETAB = 0.25;
+  st.ITER = 0;
+  st.ADAPT = true;
+  zodude::omeg(st, 0.0, 1);
+  EXPECT_EQ(st.OMEGA, 1.0);
+  EXPECT_EQ(st.SPECR, 0.0);
+  EXPECT_EQ(st.CME, 0.0);
+  EXPECT_EQ(st.ITCHG, 1);
+  EXPECT_TRUE(st.ADAPT);
+}
+
+TEST(Omeg, LargeCmeTakesOmegaStarAndEndsAdaptation) {
+  zodude::State st;
+  st.DRELPR = static_cast<double>(1.0e-15F);
+  st.CME = 0.9;
+  st.BETAB = 0.2;
+  st.ADAPT = true;
+  st.PARTAD = true;
+  zodude::omeg(st, 0.0, 1);
+  EXPECT_DOUBLE_EQ(st.OMEGA, 2.0 / (1.0 + std::sqrt(0.2)));
+  EXPECT_NEAR(st.OMEGA, 1.382, 1e-3);
+  EXPECT_DOUBLE_EQ(st.CME, 2.0 * std::sqrt(0.2));
+  EXPECT_NEAR(st.SPECR, 0.382, 1e-3);
+  EXPECT_FALSE(st.ADAPT);
+  EXPECT_FALSE(st.PARTAD);
+}
+
+TEST(Omeg, UpdateTakesTheLargestOfTheEstimates) {
+  zodude::State st;
+  st.DRELPR = static_cast<double>(1.0e-15F);
+  st.LEVEL = 2;
+  st.ITER = 6;
+  st.CME = 0.5;
+  st.BETAB = 0.25;
+  st.OMEGA = 1.5;
+  st.SPRIME = 0.6;
+  st.PSRES_SQ = 2.0;
+  st.PSRES_NEW = 3.0;
+  const std::string text = zodtest::capture_stdout([&] { zodude::omeg(st, 1.9, 3); });
+  const double z1 = ((1.0 - 0.6) * (1.0 + 0.25 * 2.25) - 1.5 * 0.5) / (1.5 * (1.5 - 1.0 - 0.6));
+  const double cme = std::max(z1, 0.95);
+  EXPECT_EQ(st.CME, cme);
+  const double t = std::sqrt(std::fabs(1.0 - 2.0 * cme + 1.0));
+  EXPECT_EQ(st.OMEGA, 2.0 / (1.0 + t));
+  const double q = (1.0 - cme) / t;
+  EXPECT_EQ(st.SPECR, (1.0 - q) / (1.0 + q));
+  EXPECT_EQ(st.ITCHG, 7);
+  EXPECT_EQ(st.PSRES_OLD, 3.0);
+  EXPECT_NE(text.find("PARAMETERS WERE CHANGED AT ITERATION NO.    6"), std::string::npos);
+  EXPECT_NE(text.find("SOLUTION TO RAYLEIGH QUOTIENT    =  0.9500000D+00"), std::string::npos);
+}
+
+TEST(Omgstr, NeverSwitchesAtQuarterBetab) {
+  zodude::State st;
+  st.ADAPT = true;
+  st.BETAB = 0.25;
+  st.SPECR = 0.5;
+  st.FF = 0.75;
+  EXPECT_FALSE(zodude::omgstr(st, 5));
+  EXPECT_TRUE(st.ADAPT);
+}
+
+TEST(Omgstr, SwitchesWhenOmegaStarConvergesFastEnough) {
+  zodude::State st;
+  st.ADAPT = true;
+  st.FF = 0.75;
+  st.BETAB = 0.1;
+  st.ITER = 9;
+  st.SPECR = 0.9;   // slow current estimate
+  st.PSRES_NEW = 5.0;
+  EXPECT_TRUE(zodude::omgstr(st, 5));
+  const double omstar = 2.0 / (1.0 + std::sqrt(0.6));
+  EXPECT_EQ(st.OMEGA, omstar);
+  EXPECT_EQ(st.SPECR, omstar - 1.0);
+  EXPECT_EQ(st.CME, 2.0 * std::sqrt(0.1));
+  EXPECT_EQ(st.ITCHG, 10);
+  EXPECT_EQ(st.PSRES_OLD, 5.0);
+  EXPECT_FALSE(st.ADAPT);
+  // A current estimate much faster than OMEGA-STAR keeps it.
+  zodude::State keep;
+  keep.ADAPT = true;
+  keep.FF = 0.75;
+  keep.BETAB = 0.2;
+  keep.SPECR = 0.01;
+  EXPECT_FALSE(zodude::omgstr(keep, 5));
+}
+
+TEST(Omgchg, RateComparison) {
+  zodude::State st;
+  st.FF = 0.75;
+  st.ITER = 2;
+  st.ITCHG = 0;
+  st.SPECR = 0.0;
+  EXPECT_FALSE(zodude::omgchg(st));
+  st.ITER = 3;
+  EXPECT_TRUE(zodude::omgchg(st));
+  st.SPECR = 0.5;
+  st.SPRIME = 0.4;
+  EXPECT_FALSE(zodude::omgchg(st));
+  st.SPRIME = 0.9;
+  const double b = std::sqrt(0.5), e = std::sqrt(1.0 - 0.5 / 0.9);
+  const double x = std::log(std::fabs(((1 - b) / (1 + b)) / ((1 - e) / (1 + e))));
+  const double y = std::log(std::fabs((1 - std::sqrt(0.1)) / (1 + std::sqrt(0.1))));
+  EXPECT_EQ(zodude::omgchg(st), x / y < 0.75);
+}
+
+}  // namespace

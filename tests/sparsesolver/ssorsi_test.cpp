@@ -1,0 +1,648 @@
+// The SSOR semi-iterative driver against model problems with known
+// solutions, every error path with its printed block, the write-back rules
+// and golden transcripts of the printed reports.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "sparsesolver/capture.hpp"
+#include "sparsesolver/zodude.hpp"
+#include "support/testsupport.hpp"
+
+extern "C" void dgtsv_(const int* n, const int* nrhs, double* dl, double* d, double* du, double* b, const int* ldb,
+                       int* info);
+
+namespace {
+
+using zodtest::capture_stdout;
+
+// A system in compressed rows, 1-based indices.
+struct Csr {
+  int n = 0;
+  std::vector<int> ia, ja;
+  std::vector<double> a;
+  std::vector<double> times(const std::vector<double>& u, bool symmetric) const {
+    std::vector<double> w(static_cast<std::size_t>(n), 0.0);
+    for (int i = 1; i <= n; ++i)
+      for (int j = ia[i - 1]; j < ia[i]; ++j) {
+        const int c = ja[j - 1];
+        w[i - 1] += a[j - 1] * u[c - 1];
+        if (symmetric && c != i) w[c - 1] += a[j - 1] * u[i - 1];
+      }
+    return w;
+  }
+};
+
+// The 5-point Laplacian (4 on the diagonal, -1 to each neighbour) of an
+// m x m grid, in symmetric (upper triangle) or full rows.
+Csr laplacian(int m, bool symmetric) {
+  Csr s;
+  s.n = m * m;
+  s.ia.push_back(1);
+  auto id = [m](int x, int y) { return (y - 1) * m + x; };
+  for (int y = 1; y <= m; ++y)
+    for (int x = 1; x <= m; ++x) {
+      const int i = id(x, y);
+      auto add = [&](int col, double v) {
+        s.ja.push_back(col);
+        s.a.push_back(v);
+      };
+      if (!symmetric && y > 1) add(id(x, y - 1), -1.0);
+      if (!symmetric && x > 1) add(id(x - 1, y), -1.0);
+      add(i, 4.0);
+      if (x < m) add(id(x + 1, y), -1.0);
+      if (y < m) add(id(x, y + 1), -1.0);
+      s.ia.push_back(static_cast<int>(s.ja.size()) + 1);
+    }
+  return s;
+}
+
+struct Solve {
+  std::vector<int> iparm = std::vector<int>(12);
+  std::vector<double> rparm = std::vector<double>(12);
+  std::vector<int> iwork;
+  std::vector<double> work;
+  int ier = -7;
+  Solve() { zodude::dfault(iparm.data(), rparm.data()); }
+  void run(Csr& s, std::vector<double>& rhs, std::vector<double>& u, int nw = -1) {
+    if (nw < 0) nw = 5 * s.n;
+    work.assign(static_cast<std::size_t>(std::max(nw, 1)), 0.0);
+    iwork.assign(static_cast<std::size_t>(3 * std::max(s.n, 1)), 0);
+    zodude::ssorsi(s.n, s.ia.data(), s.ja.data(), s.a.data(), rhs.data(), u.data(), iwork.data(), nw, work.data(),
+                   iparm.data(), rparm.data(), ier);
+  }
+};
+
+double rel_error(const std::vector<double>& u, const std::vector<double>& ref) {
+  double e = 0.0, r = 0.0;
+  for (std::size_t i = 0; i < u.size(); ++i) {
+    e += (u[i] - ref[i]) * (u[i] - ref[i]);
+    r += ref[i] * ref[i];
+  }
+  return std::sqrt(e / r);
+}
+
+// ---------------------------------------------------------------- model problems
+
+struct LaplaceResult {
+  int iterations;
+  double omega;
+};
+
+LaplaceResult solve_laplacian(int m, bool symmetric) {
+  Csr s = laplacian(m, symmetric);
+  const double h = 1.0 / (m + 1);
+  std::vector<double> ustar(static_cast<std::size_t>(s.n));
+  for (int y = 1; y <= m; ++y)
+    for (int x = 1; x <= m; ++x)
+      ustar[static_cast<std::size_t>((y - 1) * m + x - 1)] = std::sin(std::numbers::pi * x * h) * (1.0 + y * h) + x * h * h * y;
+  std::vector<double> rhs = s.times(ustar, symmetric);
+  std::vector<double> u(static_cast<std::size_t>(s.n), 0.0);
+  Solve sol;
+  sol.iparm[0] = 1000;
+  sol.iparm[4] = symmetric ? 0 : 1;
+  sol.run(s, rhs, u);
+  EXPECT_EQ(sol.ier, 0) << "m=" << m;
+  EXPECT_LE(rel_error(u, ustar), 2.0 * 5.0e-6) << "m=" << m << " sym=" << symmetric;
+  const double reference = 2.0 / (1.0 + 2.0 * std::sin(std::numbers::pi * h / 2.0));
+  const double omega = sol.rparm[4];
+  EXPECT_LE(omega, reference) << "m=" << m;
+  EXPECT_GE(omega, 0.95 * reference) << "m=" << m;
+  EXPECT_EQ(sol.rparm[6], 0.25) << "BETAB, m=" << m;
+  EXPECT_EQ(sol.iparm[7], 5 * s.n);
+  std::printf("m=%d sym=%d iterations=%d omega=%.6f reference=%.6f error=%.3g\n", m, symmetric ? 1 : 0, sol.iparm[0],
+              omega, reference, rel_error(u, ustar));
+  return {sol.iparm[0], omega};
+}
+
+TEST(SsorsiModel, LaplacianConvergesToKnownSolutionInBothStorageModes) {
+  std::vector<int> counts;
+  for (const bool symmetric : {true, false}) {
+    counts.clear();
+    for (const int m : {10, 20, 31}) counts.push_back(solve_laplacian(m, symmetric).iterations);
+    // Iterations of SSOR semi-iteration grow like h^(-1/2).
+    const double growth = static_cast<double>(counts[2]) / counts[0];
+    EXPECT_GT(growth, 0.6 * std::sqrt(31.0 / 10.0)) << counts[0] << " " << counts[2];
+    EXPECT_LT(growth, 1.6 * std::sqrt(31.0 / 10.0)) << counts[0] << " " << counts[2];
+    EXPECT_LE(counts[0], counts[1]);
+    EXPECT_LE(counts[1], counts[2]);
+  }
+}
+
+// Natural cubic spline moment systems: diagonal 2(h_k + h_k+1), off-diagonal
+// h_k+1, against LAPACK's tridiagonal solve.
+TEST(SsorsiModel, SplineMomentSystemsMatchDirectSolve) {
+  for (const int knots : {5, 12, 40}) {
+    for (const bool symmetric : {true, false}) {
+      std::vector<double> x(static_cast<std::size_t>(knots)), y(static_cast<std::size_t>(knots));
+      for (int k = 0; k < knots; ++k) {
+        x[k] = k + 0.45 * std::sin(1.7 * k);
+        y[k] = std::cos(0.8 * x[k]) + 0.1 * k;
+      }
+      const int n = knots - 2;
+      std::vector<double> diag(n), off(n > 1 ? n - 1 : 1), rhs(n);
+      for (int i = 0; i < n; ++i) {
+        const double h0 = x[i + 1] - x[i], h1 = x[i + 2] - x[i + 1];
+        diag[i] = 2.0 * (h0 + h1);
+        if (i < n - 1) off[i] = h1;
+        rhs[i] = 6.0 * ((y[i + 2] - y[i + 1]) / h1 - (y[i + 1] - y[i]) / h0);
+      }
+      Csr s;
+      s.n = n;
+      s.ia.push_back(1);
+      for (int i = 1; i <= n; ++i) {
+        if (!symmetric && i > 1) {
+          s.ja.push_back(i - 1);
+          s.a.push_back(off[i - 2]);
+        }
+        s.ja.push_back(i);
+        s.a.push_back(diag[i - 1]);
+        if (i < n) {
+          s.ja.push_back(i + 1);
+          s.a.push_back(off[i - 1]);
+        }
+        s.ia.push_back(static_cast<int>(s.ja.size()) + 1);
+      }
+      std::vector<double> dl(off), d(diag), du(off), ref(rhs);
+      const int one = 1;
+      int info = 0;
+      dgtsv_(&n, &one, dl.data(), d.data(), du.data(), ref.data(), &n, &info);
+      ASSERT_EQ(info, 0);
+
+      std::vector<double> u(n, 0.0), b(rhs);
+      Solve sol;
+      sol.iparm[0] = 1000;
+      sol.iparm[4] = symmetric ? 0 : 1;
+      sol.run(s, b, u);
+      EXPECT_EQ(sol.ier, 0);
+      EXPECT_LE(rel_error(u, ref), 2.0 * 5.0e-6) << "knots=" << knots << " sym=" << symmetric;
+    }
+  }
+}
+
+// ---------------------------------------------------------------- error paths
+
+Csr one_by_one(double v) {
+  Csr s;
+  s.n = 1;
+  s.ia = {1, 2};
+  s.ja = {1};
+  s.a = {v};
+  return s;
+}
+
+// A 7 x 7 tridiagonal system in full rows with a chosen diagonal row.
+Csr tridiagonal(int n, int bad_row, double bad_value, bool drop_diagonal) {
+  Csr s;
+  s.n = n;
+  s.ia.push_back(1);
+  for (int i = 1; i <= n; ++i) {
+    if (i > 1) {
+      s.ja.push_back(i - 1);
+      s.a.push_back(-1.0);
+    }
+    if (!(drop_diagonal && i == bad_row)) {
+      s.ja.push_back(i);
+      s.a.push_back(i == bad_row ? bad_value : 4.0);
+    }
+    if (i < n) {
+      s.ja.push_back(i + 1);
+      s.a.push_back(-1.0);
+    }
+    s.ia.push_back(static_cast<int>(s.ja.size()) + 1);
+  }
+  return s;
+}
+
+const char* const invalid_n0 =
+    "0*** F A T A L     E R R O R ************\n"
+    "0    CALLED FROM ZODUDE ROUTINE SSORSI \n"
+    "     INVALID MATRIX DIMENSION, N =       0\n";
+const char* const workspace19 =
+    "0*** F A T A L     E R R O R ************\n"
+    "0    CALLED FROM ZODUDE ROUTINE SSORSI \n"
+    "     NOT ENOUGH WORKSPACE AT         19\n"
+    "     SET IPARM(8) =        20 (NW)\n";
+const char* const scal_zero7 =
+    "0*** F A T A L     E R R O R ************\n"
+    "0    IN ZODUDE ROUTINE SCAL    \n"
+    "     DIAGONAL ENTRY IN ROW          7 IS ZERO\n"
+    "0*** F A T A L     E R R O R ************\n"
+    "0    CALLED FROM ZODUDE ROUTINE SSORSI \n"
+    "     ERROR DETECTED IN SUBROUTINE  SCAL  \n"
+    "     WHICH SCALES THE SYSTEM   \n"
+    "     IER =   401\n";
+const char* const scal_neg2 =
+    "0*** F A T A L     E R R O R ************\n"
+    "0    IN ZODUDE ROUTINE SCAL    \n"
+    "     DIAGONAL ENTRY IN ROW          2 NEGATIVE\n"
+    "0*** F A T A L     E R R O R ************\n"
+    "0    CALLED FROM ZODUDE ROUTINE SSORSI \n"
+    "     ERROR DETECTED IN SUBROUTINE  SCAL  \n"
+    "     WHICH SCALES THE SYSTEM   \n"
+    "     IER =   401\n";
+const char* const scal_nodiag3 =
+    "0*** F A T A L     E R R O R ************\n"
+    "0    IN ZODUDE ROUTINE SCAL    \n"
+    "     NO DIAGONAL ENTRY IN ROW         3\n"
+    "0*** F A T A L     E R R O R ************\n"
+    "0    CALLED FROM ZODUDE ROUTINE SSORSI \n"
+    "     ERROR DETECTED IN SUBROUTINE  SCAL  \n"
+    "     WHICH SCALES THE SYSTEM   \n"
+    "     IER =   402\n";
+const char* const failure2 =
+    "0*** W A R N I N G ************\n"
+    "0    IN ZODUDE ROUTINE SSORSI\n"
+    "     FAILURE TO CONVERGE IN    2 ITERATIONS\n";
+
+struct ErrorCase {
+  const char* name;
+  int expected_ier;
+  const char* block;   // printed from level 0 on
+  bool fatal;          // printed at level 0 (else from level 1)
+};
+
+void run_error_case(const std::string& name, int level, Solve& sol, std::vector<double>& rhs, std::vector<double>& u,
+                    Csr& s) {
+  sol.iparm[1] = level;
+  sol.iparm[4] = 1;
+  if (name == "invalid") {
+    Csr empty;
+    empty.n = 0;
+    empty.ia = {1};
+    sol.run(empty, rhs, u, 5);
+  } else if (name == "workspace") {
+    s = tridiagonal(4, 0, 0.0, false);
+    rhs.assign(4, 1.0);
+    u.assign(4, 0.0);
+    sol.run(s, rhs, u, 19);
+  } else if (name == "zero7") {
+    s = tridiagonal(9, 7, 0.0, false);
+    rhs.assign(9, 4.0);
+    u.assign(9, 1.0);
+    sol.run(s, rhs, u);
+  } else if (name == "neg2") {
+    s = tridiagonal(4, 2, -4.0, false);
+    rhs.assign(4, 4.0);
+    u.assign(4, 1.0);
+    sol.run(s, rhs, u);
+  } else if (name == "nodiag3") {
+    s = tridiagonal(4, 3, 0.0, true);
+    rhs.assign(4, 4.0);
+    u.assign(4, 1.0);
+    sol.run(s, rhs, u);
+  } else if (name == "failure") {
+    s = laplacian(6, false);
+    rhs.assign(36, 1.0);
+    u.assign(36, 0.0);
+    sol.iparm[0] = 2;
+    sol.run(s, rhs, u);
+  }
+}
+
+TEST(SsorsiErrors, EachCodeWithItsBlockAtTheLevelsThatPrintIt) {
+  const ErrorCase cases[] = {
+      {"invalid", 51, invalid_n0, true},   {"workspace", 52, workspace19, true}, {"zero7", 401, scal_zero7, true},
+      {"neg2", 401, scal_neg2, true},      {"nodiag3", 402, scal_nodiag3, true}, {"failure", 53, failure2, false},
+  };
+  for (const ErrorCase& c : cases) {
+    for (const int level : {-1, 0, 1}) {
+      Solve sol;
+      std::vector<double> rhs(1, 0.0), u(1, 0.0);
+      Csr s;
+      const std::string text = capture_stdout([&] { run_error_case(c.name, level, sol, rhs, u, s); });
+      EXPECT_EQ(sol.ier, c.expected_ier) << c.name;
+      const bool printed = level >= 1 || (level == 0 && c.fatal);
+      EXPECT_EQ(text, printed ? std::string(c.block) : std::string()) << c.name << " level " << level;
+    }
+  }
+}
+
+TEST(SsorsiErrors, ScalingFailureLeavesEarlierRowsScaledAndMatrixUntouched) {
+  Csr s = tridiagonal(9, 7, 0.0, false);
+  const Csr before = s;
+  std::vector<double> rhs(9, 4.0), u(9, 1.0);
+  Solve sol;
+  sol.iparm[4] = 1;
+  sol.iparm[1] = -1;
+  sol.run(s, rhs, u);
+  EXPECT_EQ(sol.ier, 401);
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(rhs[i], 2.0);
+    EXPECT_EQ(u[i], 2.0);
+  }
+  for (int i = 6; i < 9; ++i) {
+    EXPECT_EQ(rhs[i], 4.0);
+    EXPECT_EQ(u[i], 1.0);
+  }
+  EXPECT_EQ(s.ia, before.ia);
+  EXPECT_EQ(s.ja, before.ja);
+  EXPECT_EQ(s.a, before.a);
+  EXPECT_EQ(sol.iparm[7], 45);
+}
+
+TEST(SsorsiErrors, WorkspaceFailureChangesNothingButIparm8) {
+  Csr s = tridiagonal(4, 0, 0.0, false);
+  const Csr before = s;
+  std::vector<double> rhs(4, 1.0), u(4, 0.5);
+  Solve sol;
+  sol.iparm[4] = 1;
+  const std::vector<double> rparm_in = sol.rparm;
+  EXPECT_EQ(capture_stdout([&] { sol.run(s, rhs, u, 19); }), workspace19);
+  EXPECT_EQ(sol.ier, 52);
+  EXPECT_EQ(sol.iparm[7], 20);
+  EXPECT_EQ(sol.iparm[0], 100);
+  EXPECT_EQ(sol.rparm, rparm_in);
+  EXPECT_EQ(u, std::vector<double>(4, 0.5));
+  EXPECT_EQ(rhs, std::vector<double>(4, 1.0));
+  EXPECT_EQ(s.ja, before.ja);
+  EXPECT_EQ(s.a, before.a);
+}
+
+// 5 N beyond the 32-bit range: counts as too little workspace and reports
+// the largest 32-bit value; no array is touched before the check.
+TEST(SsorsiErrors, WorkspaceRequirementBeyond32BitsIsNotEnough) {
+  std::vector<int> iparm(12);
+  std::vector<double> rparm(12);
+  zodude::dfault(iparm.data(), rparm.data());
+  int ier = 0;
+  const std::string text = capture_stdout([&] {
+    zodude::ssorsi(500000000, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 7, nullptr, iparm.data(),
+                   rparm.data(), ier);
+  });
+  EXPECT_EQ(ier, 52);
+  EXPECT_EQ(iparm[7], 2147483647);
+  EXPECT_EQ(text,
+            "0*** F A T A L     E R R O R ************\n"
+            "0    CALLED FROM ZODUDE ROUTINE SSORSI \n"
+            "     NOT ENOUGH WORKSPACE AT          7\n"
+            "     SET IPARM(8) =2147483647 (NW)\n");
+}
+
+TEST(SsorsiErrors, InvalidOrderLeavesTimesAndArraysAlone) {
+  std::vector<int> iparm(12);
+  std::vector<double> rparm(12);
+  zodude::dfault(iparm.data(), rparm.data());
+  rparm[9] = 3.5;
+  iparm[1] = 1;
+  int ier = 0;
+  int ia = 1;
+  const std::string text = capture_stdout([&] {
+    zodude::ssorsi(0, &ia, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, iparm.data(), rparm.data(), ier);
+  });
+  EXPECT_EQ(ier, 51);
+  EXPECT_EQ(rparm[9], 3.5);
+  EXPECT_EQ(iparm[7], 0);
+  EXPECT_EQ(text, invalid_n0);
+}
+
+TEST(SsorsiErrors, ZetaBelowFloorWarnsAndIteratesWithTheFloor) {
+  Csr s = one_by_one(4.0);
+  std::vector<double> rhs{2.0}, u{0.0};
+  Solve sol;
+  sol.iparm[1] = 1;
+  sol.iparm[10] = 1;
+  sol.rparm[0] = 1.0e-14;
+  const std::string text = capture_stdout([&] { sol.run(s, rhs, u); });
+  EXPECT_EQ(sol.ier, 0);
+  EXPECT_EQ(sol.rparm[0], 1.0e-14);
+  EXPECT_EQ(text,
+            "0*** W A R N I N G ************\n"
+            "0    IN ZODUDE ROUTINE SSORSI\n"
+            "     RPARM(1) = 0.100D-13 (ZETA)\n"
+            "     A VALUE THIS SMALL MAY HINDER CONVERGENCE \n"
+            "     SINCE MACHINE PRECISION DRELPR = 0.100D-14\n"
+            "     ZETA RESET TO  0.500D-12\n"
+            "\n"
+            " SSORSI  HAS CONVERGED IN     1 ITERATIONS\n");
+  // Level 0: the warning is not printed.
+  Solve quiet;
+  quiet.rparm[0] = 1.0e-14;
+  std::vector<double> rhs2{2.0}, u2{0.0};
+  Csr s2 = one_by_one(4.0);
+  EXPECT_EQ(capture_stdout([&] { quiet.run(s2, rhs2, u2); }), "");
+}
+
+TEST(SsorsiErrors, ItmaxZeroReturnsAtOnceWithoutWritingIer) {
+  for (const int n : {0, 1}) {
+    Csr s = one_by_one(4.0);
+    s.n = n;
+    std::vector<double> rhs{2.0}, u{3.0};
+    Solve sol;
+    sol.iparm[0] = 0;
+    sol.iparm[1] = 5;
+    sol.ier = -7;
+    const std::string text = capture_stdout([&] { sol.run(s, rhs, u); });
+    EXPECT_EQ(sol.ier, -7);
+    EXPECT_EQ(u[0], 3.0);
+    EXPECT_EQ(text, "");
+  }
+}
+
+// Red-black ordering and row removal are not available: a fatal block and
+// code 999 through the ordinary exit; IADAPT is forced to 2 all the same.
+TEST(SsorsiErrors, RedBlackAndRowRemovalFailLoudly) {
+  for (const int which : {9, 10}) {
+    Csr s = tridiagonal(4, 0, 0.0, false);
+    std::vector<double> rhs(4, 1.0), u(4, 0.0);
+    Solve sol;
+    sol.iparm[4] = 1;
+    sol.iparm[which - 1] = which == 9 ? 2 : 1;
+    const std::string text = capture_stdout([&] { sol.run(s, rhs, u); });
+    EXPECT_EQ(sol.ier, 999);
+    EXPECT_EQ(sol.iparm[5], which == 9 ? 2 : 1);
+    EXPECT_NE(text.find("IS NOT BUILT YET"), std::string::npos) << text;
+    EXPECT_EQ(u, std::vector<double>(4, 0.0));
+  }
+}
+
+// ---------------------------------------------------------------- write-back
+
+TEST(SsorsiWriteBack, IresetZeroWritesTheAdaptiveValuesBack) {
+  Csr s = laplacian(8, true);
+  std::vector<double> rhs(64, 1.0), u(64, 0.0);
+  Solve sol;
+  sol.iparm[10] = 1;   // no timing: TIME1, TIME2 come back as passed
+  sol.rparm[8] = 7.0;
+  sol.rparm[9] = 8.0;
+  sol.run(s, rhs, u);
+  ASSERT_EQ(sol.ier, 0);
+  EXPECT_GT(sol.iparm[0], 3);
+  EXPECT_LT(sol.iparm[0], 100);
+  EXPECT_GT(sol.rparm[1], 0.5);       // CME
+  EXPECT_EQ(sol.rparm[2], -1.0);      // SME from the intake
+  EXPECT_GT(sol.rparm[4], 1.0);       // OMEGA
+  EXPECT_GT(sol.rparm[5], 0.0);       // SPECR
+  EXPECT_EQ(sol.rparm[6], 0.25);      // BETAB
+  EXPECT_EQ(sol.rparm[8], 7.0);
+  EXPECT_EQ(sol.rparm[9], 8.0);
+  EXPECT_GT(sol.rparm[10], 5.0);      // DIGIT1
+  EXPECT_GT(sol.rparm[11], 5.0);      // DIGIT2
+  EXPECT_EQ(sol.rparm[0], 5.0e-6);
+
+  // A second call starts from the adapted values and needs fewer iterations.
+  const int first = sol.iparm[0];
+  std::vector<double> rhs2(64, 1.0), u2(64, 0.0);
+  sol.iparm[0] = 100;
+  sol.run(s, rhs2, u2);
+  ASSERT_EQ(sol.ier, 0);
+  EXPECT_LT(sol.iparm[0], first);
+}
+
+TEST(SsorsiWriteBack, IresetOneLeavesTheArraysExceptNwksp) {
+  Csr s = laplacian(5, false);
+  std::vector<double> rhs(25, 1.0), u(25, 0.0);
+  Solve sol;
+  sol.iparm[2] = 1;
+  sol.iparm[4] = 1;
+  std::vector<int> iparm_in = sol.iparm;
+  const std::vector<double> rparm_in = sol.rparm;
+  sol.run(s, rhs, u);
+  ASSERT_EQ(sol.ier, 0);
+  iparm_in[7] = 125;
+  EXPECT_EQ(sol.iparm, iparm_in);
+  EXPECT_EQ(sol.rparm, rparm_in);
+}
+
+TEST(SsorsiWriteBack, FailureOverwritesZetaWithTheLastTestValue) {
+  Csr s = laplacian(6, true);
+  std::vector<double> rhs(36, 1.0), u(36, 0.0);
+  Solve sol;
+  sol.iparm[0] = 3;
+  sol.run(s, rhs, u);
+  EXPECT_EQ(sol.ier, 53);
+  EXPECT_EQ(sol.iparm[0], 3);
+  EXPECT_GT(sol.rparm[0], 5.0e-6);
+  EXPECT_LT(sol.rparm[0], 10.0);
+  // With IRESET = 1 ZETA stays.
+  Solve keep;
+  keep.iparm[0] = 3;
+  keep.iparm[2] = 1;
+  std::vector<double> rhs2(36, 1.0), u2(36, 0.0);
+  Csr s2 = laplacian(6, true);
+  keep.run(s2, rhs2, u2);
+  EXPECT_EQ(keep.ier, 53);
+  EXPECT_EQ(keep.rparm[0], 5.0e-6);
+}
+
+TEST(SsorsiWriteBack, TimingAndDigitSwitches) {
+  Csr s = laplacian(6, true);
+  std::vector<double> rhs(36, 1.0), u(36, 0.0);
+  Solve sol;
+  sol.rparm[8] = -1.0;
+  sol.rparm[9] = -1.0;
+  sol.rparm[10] = 99.0;
+  sol.rparm[11] = 98.0;
+  sol.iparm[11] = -1;   // no error analysis: the digits come back as passed
+  sol.run(s, rhs, u);
+  ASSERT_EQ(sol.ier, 0);
+  EXPECT_GE(sol.rparm[8], 0.0);   // timed
+  EXPECT_GE(sol.rparm[9], sol.rparm[8]);
+  EXPECT_EQ(sol.rparm[10], 99.0);
+  EXPECT_EQ(sol.rparm[11], 98.0);
+}
+
+// Rows come back with the diagonal first, the other entries in order, IA
+// exactly as passed, values restored.
+TEST(SsorsiWriteBack, RowsComeBackDiagonalFirst) {
+  // [[4,1,0],[1,16,2],[0,2,64]] in full rows with the diagonal last.
+  Csr s;
+  s.n = 3;
+  s.ia = {1, 3, 6, 8};
+  s.ja = {2, 1, 1, 3, 2, 3, 2};
+  s.a = {1.0, 4.0, 1.0, 2.0, 16.0, 64.0, 2.0};
+  // Row 3 stored as (3, 2): diagonal first already.
+  s.ja = {2, 1, 1, 3, 2, 3, 2};
+  std::vector<double> rhs{5.0, 19.0, 66.0}, u(3, 0.0);
+  Solve sol;
+  sol.iparm[4] = 1;
+  sol.run(s, rhs, u);
+  ASSERT_EQ(sol.ier, 0);
+  EXPECT_EQ(s.ia, (std::vector<int>{1, 3, 6, 8}));
+  EXPECT_EQ(s.ja, (std::vector<int>{1, 2, 2, 1, 3, 3, 2}));
+  EXPECT_EQ(s.a, (std::vector<double>{4.0, 1.0, 16.0, 1.0, 2.0, 64.0, 2.0}));
+  EXPECT_EQ(rhs, (std::vector<double>{5.0, 19.0, 66.0}));
+  for (const double v : u) EXPECT_NEAR(v, 1.0, 1e-5);
+}
+
+// The returned U is the iterate the last iteration started from.  With
+// IADAPT = 0 and SPECR = 0 the method is plain SSOR, so after a failure in
+// ITMAX = K the answer is K plain SSOR steps from the initial guess.
+TEST(SsorsiWriteBack, ReturnedIterateFollowsTheParityRule) {
+  const int m = 4;
+  for (const int k : {3, 4}) {
+    Csr s = laplacian(m, false);
+    const int n = s.n;
+    std::vector<double> rhs(n), u(n, 0.0);
+    for (int i = 0; i < n; ++i) rhs[i] = 1.0 + 0.1 * i;
+    // Reference: k symmetric SOR steps with omega 1.25 on the unscaled rows.
+    const double omega = 1.25;
+    std::vector<double> ref(n, 0.0);
+    auto relax = [&](int i) {
+      double sum = rhs[i];
+      double diag = 0.0;
+      for (int j = s.ia[i]; j < s.ia[i + 1]; ++j) {
+        const int c = s.ja[j - 1] - 1;
+        if (c == i)
+          diag = s.a[j - 1];
+        else
+          sum -= s.a[j - 1] * ref[c];
+      }
+      ref[i] = omega * sum / diag + (1.0 - omega) * ref[i];
+    };
+    for (int step = 0; step < k; ++step) {
+      for (int i = 0; i < n; ++i) relax(i);
+      for (int i = n - 1; i >= 0; --i) relax(i);
+    }
+    Solve sol;
+    sol.iparm[0] = k;
+    sol.iparm[4] = 1;
+    sol.iparm[5] = 0;
+    sol.rparm[4] = omega;
+    sol.run(s, rhs, u);
+    EXPECT_EQ(sol.ier, 53);
+    EXPECT_EQ(sol.iparm[0], k);
+    EXPECT_EQ(sol.rparm[4], omega);
+    EXPECT_LT(rel_error(u, ref), 1e-13) << "k=" << k;
+  }
+}
+
+TEST(SsorsiWriteBack, ExactInitialGuessConvergesAtIterationZero) {
+  Csr s = one_by_one(4.0);
+  std::vector<double> rhs{2.0}, u{0.5};
+  Solve sol;
+  sol.iparm[1] = 1;
+  sol.iparm[5] = 0;      // keep SPECR = 0.5 (not 1)
+  sol.rparm[5] = 0.5;
+  const std::string text = capture_stdout([&] { sol.run(s, rhs, u); });
+  EXPECT_EQ(sol.ier, 0);
+  EXPECT_EQ(sol.iparm[0], 0);
+  EXPECT_EQ(u[0], 0.5);
+  EXPECT_EQ(text, "\n SSORSI  HAS CONVERGED IN     0 ITERATIONS\n");
+}
+
+// ---------------------------------------------------------------- transcripts
+
+// The 1 x 1 system [4] u = [2] from u = 0: every printed value is exact.
+TEST(SsorsiTranscript, GoldenAtPrintLevelsOneToFive) {
+  for (int level = 1; level <= 5; ++level) {
+    Csr s = one_by_one(4.0);
+    std::vector<double> rhs{2.0}, u{0.0};
+    Solve sol;
+    sol.iparm[1] = level;
+    sol.iparm[10] = 1;
+    sol.iparm[11] = 4;
+    const std::string text = capture_stdout([&] { sol.run(s, rhs, u); });
+    EXPECT_EQ(sol.ier, 0);
+    EXPECT_EQ(u[0], 0.5);
+    const std::string golden = qvtest::read_file(std::string(QV_SOURCE_DIR) + "/tests/sparsesolver/golden/ssorsi_1x1_level" +
+                                                 std::to_string(level) + ".txt");
+    EXPECT_EQ(text, golden) << "level " << level;
+  }
+}
+
+}  // namespace
