@@ -142,7 +142,11 @@ Points pressure_points() {
 void run_lindata(benchmark::State& state, bool locator) {
   setup_tank("LSQ");
   const qv::FemGlobalModule& g = qv::fem_globalmodule();
-  const Points p = pressure_points();
+  Points p = pressure_points();
+  if (state.range(0) > 0) {  // one section's call: its first points only
+    p.x.resize(static_cast<std::size_t>(state.range(0)));
+    p.y.resize(static_cast<std::size_t>(state.range(0)));
+  }
   const int npts = static_cast<int>(p.x.size());
   std::vector<double> vnod(2 * static_cast<std::size_t>(g.node), 0.5), spt(npts), vpt(2 * npts);
   // Copies of the mesh are not the model state's own, so they get the full scan.
@@ -159,8 +163,9 @@ void run_lindata(benchmark::State& state, bool locator) {
 }
 void BM_lindata_full_scan(benchmark::State& state) { run_lindata(state, false); }
 void BM_lindata_locator(benchmark::State& state) { run_lindata(state, true); }
-BENCHMARK(BM_lindata_full_scan)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_lindata_locator)->Unit(benchmark::kMillisecond);
+// Argument 0: all 230 points in one call; 5: one section of 5 points per call.
+BENCHMARK(BM_lindata_full_scan)->Arg(0)->Arg(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_lindata_locator)->Arg(0)->Arg(5)->Unit(benchmark::kMicrosecond);
 
 void BM_phi_bvp(benchmark::State& state, const char* meth) {
   setup_tank(meth);

@@ -1,5 +1,8 @@
 // Whole time steps of a long "RK4"/"LAN" tank (nx = 1000, nz = 10), and the
-// share of a step that its five Laplace solves take.
+// share of a step that its five Laplace solves take (five times
+// BM_PotentialSolve against BM_TimeStep).  The steps print their console
+// lines on standard output like the program, so run it as
+//   steploop_bench --benchmark_out=steploop.txt --benchmark_out_format=console > /dev/null
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -12,10 +15,13 @@
 
 #include "fieldsolver/matrix_details.hpp"
 #include "fieldsolver/meshingdep.hpp"
+#include "fieldsolver/phi_bvp.hpp"
+#include "fieldsolver/phit_bvp.hpp"
 #include "fieldsolver/potential.hpp"
 #include "runtime/files.hpp"
 #include "simulation/fem_globalmodule.hpp"
 #include "simulation/input_femdata.hpp"
+#include "simulation/store_data.hpp"
 #include "simulation/time_step_loop.hpp"
 
 namespace {
@@ -66,6 +72,30 @@ void BM_PotentialSolve(benchmark::State& state) {
   rt::OutFile::flush_all();
 }
 BENCHMARK(BM_PotentialSolve)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The parts of a step, for the breakdown: one potential solve with its
+// meshing and velocity recovery, the time-derivative solve with the pressure
+// output, and the per-step result files.
+void BM_PhiBvp(benchmark::State& state) {
+  start_tank();
+  for (auto _ : state) qv::phi_bvp();
+  rt::OutFile::flush_all();
+}
+BENCHMARK(BM_PhiBvp)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_PhitBvp(benchmark::State& state) {
+  start_tank();
+  for (auto _ : state) qv::phit_bvp();
+  rt::OutFile::flush_all();
+}
+BENCHMARK(BM_PhitBvp)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_StoreData(benchmark::State& state) {
+  start_tank();
+  for (auto _ : state) qv::store_data();
+  rt::OutFile::flush_all();
+}
+BENCHMARK(BM_StoreData)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

@@ -37,21 +37,29 @@ void band_impose(BandMatrix& k, rt::Array1<double>& f, int n, double v) {
   }
 }
 
+// The factors of one pivot row are formed first and then applied, which lets
+// the divisions run side by side; each entry sees the same operations as in
+// the row-by-row order.
 void band_eliminate(BandMatrix& k, rt::Array1<double>& f) {
   const int node = k.order();
   const int w = k.width();
   double* fv = f.data();  // fv[i-1] is f(i)
+  std::vector<double> factors(static_cast<std::size_t>(std::max(w, 1)));
+  double* fac = factors.data();
   for (int p = 1; p <= node - 1; ++p) {
     const double* kp = k.row(p);
     const double pivot = kp[0];
     const double fp = fv[p - 1];
     const int last = std::min(node, p + w - 1);
-    for (int i = p + 1; i <= last; ++i) {
-      const double factor = kp[i - p] / pivot;
-      fv[i - 1] -= factor * fp;
-      double* ki = k.row(i);
-      const double* src = kp + (i - p);  // K(p, i), K(p, i+1), ...
-      const int len = last - i + 1;      // columns i .. last
+    const int count = last - p;  // rows p+1 .. last
+    for (int t = 1; t <= count; ++t) fac[t - 1] = kp[t] / pivot;
+    double* __restrict fr = fv + p;  // f(p+1), ...
+    for (int t = 0; t < count; ++t) fr[t] -= fac[t] * fp;
+    for (int t = 1; t <= count; ++t) {
+      const double factor = fac[t - 1];
+      double* __restrict ki = k.row(p + t);
+      const double* __restrict src = kp + t;  // K(p, i), K(p, i+1), ... with i = p+t
+      const int len = count - t + 1;  // columns i .. last
       for (int m = 0; m < len; ++m) ki[m] -= factor * src[m];
     }
   }

@@ -17,10 +17,24 @@ void drspline(const int n, const double* const x, const double* const y, double*
   auto X = [x](int k) { return x[k - 1]; };
   auto Y = [y](int k) { return y[k - 1]; };
 
-  std::vector<double> hv(static_cast<std::size_t>(n) + 1, 0.0);
-  std::vector<double> diag(static_cast<std::size_t>(n) + 1, 0.0);
-  std::vector<double> rhs(static_cast<std::size_t>(n) + 1, 0.0);
-  std::vector<double> m(static_cast<std::size_t>(n) + 1, 0.0);
+  // The five-point windows call this once per surface node and solve: keep
+  // their work arrays on the stack; only long series (the wave-maker signal)
+  // take them from the heap.
+  constexpr int small = 8;
+  double local[4 * (small + 1)];
+  std::vector<double> heap;
+  double* work = local;
+  if (n > small) {
+    heap.assign(4 * (static_cast<std::size_t>(n) + 1), 0.0);
+    work = heap.data();
+  } else {
+    for (double& w : local) w = 0.0;
+  }
+  const std::size_t stride = static_cast<std::size_t>(n > small ? n : small) + 1;
+  double* const hv = work;
+  double* const diag = work + stride;
+  double* const rhs = work + 2 * stride;
+  double* const m = work + 3 * stride;
   for (int k = 1; k <= n - 1; ++k) hv[k] = X(k + 1) - X(k);
 
   // Interior moments M(2) ... M(n-1); M(1) = M(n) = 0.

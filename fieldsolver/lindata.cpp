@@ -2,6 +2,8 @@
 #include "fieldsolver/lindata.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
@@ -90,6 +92,21 @@ int full_scan(const Mesh& m, double xp, double yp) {
   return 0;
 }
 
+// Number of i with y[i+1] > y[i] (a NaN never rises), in four independent
+// counts so that the comparisons overlap.
+int count_rising(const double* y, int n) {
+  int c0 = 0, c1 = 0, c2 = 0, c3 = 0;
+  int i = 0;
+  for (; i + 4 < n; i += 4) {
+    c0 += y[i + 1] > y[i];
+    c1 += y[i + 2] > y[i + 1];
+    c2 += y[i + 3] > y[i + 2];
+    c3 += y[i + 4] > y[i + 3];
+  }
+  for (; i + 1 < n; ++i) c0 += y[i + 1] > y[i];
+  return c0 + c1 + c2 + c3;
+}
+
 // Search restricted to the cell columns around a point's abscissa, valid for
 // the structured tank mesh: vertical node columns at strictly increasing
 // abscissae X(1..nx+1), cells numbered column by column, two triangles per
@@ -110,35 +127,38 @@ class TankLocator {
     if (g.coord.rows() != g.node || g.coord.cols() != 2 || g.elenod.rows() != g.element || g.elenod.cols() != 3)
       return false;
     if (m.x != g.coord.data() || m.y != g.coord.data() + g.node || m.ien != g.elenod.data()) return false;
-    // Connectivity of the structured grid.
-    for (int c = 1; c <= nx_; ++c) {
-      for (int r = 1; r <= nz_; ++r) {
-        const int cell = (c - 1) * nz_ + r;
-        const int a = (c - 1) * nz1 + r;
-        if (m.at(2 * cell - 1, 1) != a || m.at(2 * cell - 1, 2) != a + nz1 || m.at(2 * cell - 1, 3) != a + nz1 + 1 ||
-            m.at(2 * cell, 1) != a || m.at(2 * cell, 2) != a + nz1 + 1 || m.at(2 * cell, 3) != a + 1)
-          return false;
-      }
-    }
-    // Vertical columns at strictly increasing abscissae, each much wider than
-    // the reach of rounding in the edge tests.
+    // The connectivity is the model state's own, which the topology builder
+    // makes once per run for this grid and nothing changes afterwards; the
+    // coordinates change with every solve and are checked here: vertical
+    // columns at strictly increasing abscissae, each much wider than the
+    // reach of rounding in the edge tests, with strictly rising nodes (so
+    // every triangle is a proper counter-clockwise one; a flat or inverted
+    // triangle can pass the tests far from its column).
     x_ = m.x;
     double scale = 0.0, narrowest = std::numeric_limits<double>::infinity();
+    // Same abscissa bit for bit (the mesher copies it to the whole column).
+    std::uint64_t skewed = 0;
     for (int j = 1; j <= nx_ + 1; ++j) {
       const double xj = column_x(j);
-      for (int k = 1; k <= nz1; ++k) {
-        const int n = (j - 1) * nz1 + k;
-        if (!(m.x[n - 1] == xj)) return false;
-        scale = std::max({scale, std::fabs(m.x[n - 1]), std::fabs(m.y[n - 1])});
-      }
+      const std::uint64_t xbits = std::bit_cast<std::uint64_t>(xj);
+      const double* xs = m.x + (j - 1) * nz1;
+      for (int k = 0; k < nz1; ++k) skewed |= std::bit_cast<std::uint64_t>(xs[k]) ^ xbits;
+      const double* ys = m.y + (j - 1) * nz1;
+      const double extent = std::fabs(xj) + std::fabs(ys[0]) + std::fabs(ys[nz1 - 1]);
+      scale = extent > scale ? extent : scale;
       if (j > 1) {
         const double w = xj - column_x(j - 1);
         if (!(w > 0.0)) return false;
-        narrowest = std::min(narrowest, w);
+        narrowest = w < narrowest ? w : narrowest;
       }
     }
-    if (!std::isfinite(scale)) return false;
-    return narrowest > 1e-6 * (2.0 * scale);
+    if (skewed != 0 || !std::isfinite(scale)) return false;
+    // Rising nodes: of all consecutive node pairs, every pair within a column
+    // rises (a NaN does not), whatever the pairs across columns do.
+    int rising = count_rising(m.y, m.nn);
+    for (int j = 1; j <= nx_; ++j) rising -= m.y[j * nz1] > m.y[j * nz1 - 1];
+    if (rising != (nx_ + 1) * nz_) return false;
+    return narrowest > 1e-6 * scale;
   }
 
   int find(const Mesh& m, double xp, double yp) const {
@@ -180,6 +200,11 @@ int lindata_element(int nn, const double* xnod, const double* ynod, const int* i
   TankLocator locator;
   if (use_locator && locator.setup(m)) return locator.find(m, xp, yp);
   return full_scan(m, xp, yp);
+}
+
+bool lindata_uses_locator(int nn, const double* xnod, const double* ynod, const int* ien, int nel) {
+  TankLocator locator;
+  return nel > 0 && locator.setup(Mesh{nn, xnod, ynod, ien, nel});
 }
 
 void lindata(int nn, int npts, const double* xnod, const double* ynod, const double* vnod, const double* snod,

@@ -21,9 +21,10 @@
 //
 // Searching every element for every point costs npts * nel tests.  When the
 // arguments are the tank mesh of the model state (coord, elenod and element of
-// fem_globalmodule) with strictly increasing column abscissae, the point is
-// looked up among the elements of the cell columns around its abscissa
-// instead, which selects the same element.
+// fem_globalmodule, whose connectivity is the structured grid of the topology
+// builder) with vertical node columns at strictly increasing abscissae, the
+// point is looked up among the elements of the cell columns around its
+// abscissa instead, which selects the same element.
 #pragma once
 
 #include <array>
@@ -44,5 +45,8 @@ void shapefn(const std::array<double, 3>& cox, const std::array<double, 3>& coy,
 // benchmarks of the search itself.
 int lindata_element(int nn, const double* xnod, const double* ynod, const int* ien, int nel, double xp, double yp,
                     bool use_locator = true);
+
+// True when lindata would search these arguments with the tank locator.
+bool lindata_uses_locator(int nn, const double* xnod, const double* ynod, const int* ien, int nel);
 
 }  // namespace qv

@@ -2,7 +2,6 @@
 #include "fieldsolver/meshingdep.hpp"
 
 #include <cmath>
-#include <vector>
 
 #include "simulation/fem_globalmodule.hpp"
 
@@ -23,42 +22,32 @@ void meshingdep(const int node, const int nx, const int nz, const double alpha, 
   const bool to_wall = fem.bedcase == 2;
 
   const int ncol = nx + 1;
-  std::vector<double> d(static_cast<std::size_t>(ncol) + 1, 0.0);
-  for (int j = 1; j <= ncol; ++j) {
-    const double xj = x(j);
+  // Still-water depth under the abscissa X.
+  auto depth_at = [&](const double xj) {
     if (!to_wall) {
-      if (slopebb <= xj && xj <= slopecb) {
-        d[j] = h0;
-      } else if (slopeab < xj && xj <= slopebb) {
-        d[j] = h - (xj - slopeab) * (h - h0) / (slopebb - slopeab);
-      } else if (slopecb < xj && xj <= slopedb) {
-        d[j] = h - std::fabs(xj - slopedb) * (h - h0) / (slopedb - slopecb);
-      } else {
-        d[j] = h;
-      }
-    } else {
-      if (xj >= slopebb) {
-        d[j] = h0;
-      } else if (slopeab < xj && xj <= slopebb) {
-        d[j] = h - (xj - slopeab) * (h - h0) / (slopebb - slopeab);
-      } else {
-        d[j] = h;
-      }
+      if (slopebb <= xj && xj <= slopecb) return h0;
+      if (slopeab < xj && xj <= slopebb) return h - (xj - slopeab) * (h - h0) / (slopebb - slopeab);
+      if (slopecb < xj && xj <= slopedb) return h - std::fabs(xj - slopedb) * (h - h0) / (slopedb - slopecb);
+      return h;
     }
-  }
+    if (xj >= slopebb) return h0;
+    if (slopeab < xj && xj <= slopebb) return h - (xj - slopeab) * (h - h0) / (slopebb - slopeab);
+    return h;
+  };
 
   const double dnz = static_cast<double>(nz);
   for (int j = 1; j <= ncol; ++j) {
-    const double depth = d[j] + eta(j);
+    const double bed = depth_at(x(j));
+    const double depth = bed + eta(j);
+    const double denominator = 1.0 - std::exp(alpha * depth);
     for (int k = 1; k <= nz + 1; ++k) {
       const int n = (j - 1) * (nz + 1) + k;
       coord(n, 1) = x(j);
       if (k == 1) {
-        coord(n, 2) = -d[j];
+        coord(n, 2) = -bed;
       } else {
         const double m = static_cast<double>(nz + 1 - k);
-        coord(n, 2) = eta(j) - depth * (1.0 - std::exp(alpha * depth * m / dnz)) /
-                                   (1.0 - std::exp(alpha * depth));
+        coord(n, 2) = eta(j) - depth * (1.0 - std::exp(alpha * depth * m / dnz)) / denominator;
       }
     }
   }

@@ -3,10 +3,11 @@
 
 #include <cmath>
 #include <span>
+#include <vector>
 
 #include "fieldsolver/lindata.hpp"
+#include "fieldsolver/lsqdom_columns.hpp"
 #include "fieldsolver/potential.hpp"
-#include "fieldsolver/velocitylsqdom.hpp"
 #include "runtime/files.hpp"
 #include "runtime/format.hpp"
 #include "runtime/listio.hpp"
@@ -66,21 +67,18 @@ void phit_bvp() {
   // 4. Paddle-face time record.
   rt::list_write(files.paddle, "TIME = ", s.ti);
 
-  // 5. Velocity and gradient of phi_t at every node.
-  Array2<double> velnod(node, 2), gradnod(node, 2);
-  velocitylsqdom(s.nx, s.nz, node, s.pp, s.coord, s.inpvel(s.t), velnod);
-  velocitylsqdom(s.nx, s.nz, node, phit, s.coord, s.inpacc(s.t), gradnod);
-
-  // 6. Vertical output sections.
+  // 5-6. Vertical output sections: the points first, for step 5.
   const double* xnod = s.coord.column(1).data();
   const double* ynod = s.coord.column(2).data();
   const int ns = s.nx + 1;
   const std::span<const double> xs(s.x.data(), static_cast<std::size_t>(ns));
   const auto surface = [&](const Array1<double>& f) { return std::span<const double>(f.data(), xs.size()); };
   const int nymov = s.nymov;
+  const int nsec = s.nxmov >= 0 ? s.nxmov + 1 : 0;
   Array1<double> xsec(nymov), ysec(nymov), phitsec(nymov);
   Array2<double> velsec(nymov, 2), gradsec(nymov, 2);
-  static const rt::Layout& Lfield = rt::Layout::get("(F15.5,F15.5,F15.5,F15.5,F15.5,F15.5,F15.5,F15.5)");
+  Array1<double> secx(nsec);
+  Array2<double> secy(nymov, nsec);
   double X = s.xmov1;
   for (int sec = 0; sec <= s.nxmov; ++sec) {
     const SurfacePoint p = locate_on_surface(xs, X);
@@ -90,11 +88,49 @@ void phit_bvp() {
     const double etaX = s.ywp5;
     const double H = etaX + s.h;
     const double a = 0.0001 * H;
-    for (int m = 1; m <= nymov; ++m) xsec(m) = X;
-    if (nymov >= 1) ysec(1) = -s.h;
+    secx(sec + 1) = X;
+    if (nymov >= 1) secy(1, sec + 1) = -s.h;
     for (int m = 2; m <= nymov; ++m) {
-      ysec(m) = etaX - H * (1.0 - std::exp(a * (nymov - m) / (nymov - 1))) / (1.0 - std::exp(a));
+      secy(m, sec + 1) = etaX - H * (1.0 - std::exp(a * (nymov - m) / (nymov - 1))) / (1.0 - std::exp(a));
     }
+    if (s.nxmov > 0) X = X + (s.xmov2 - s.xmov1) / s.nxmov;
+  }
+
+  // 5. Velocity and gradient of phi_t, needed only at the nodes of the
+  // elements that hold the section and gauge points (and on the wave-maker
+  // face for the velocity), so only the node columns of those are computed.
+  Array2<double> velnod(node, 2), gradnod(node, 2);
+  {
+    const int nz1 = s.nz + 1;
+    const bool tank = s.nx >= 1 && s.nz >= 1 && node == ns * nz1;
+    // Without the tank's node columns, the whole mesh (which reports it).
+    std::vector<bool> vel_cols(static_cast<std::size_t>(ns > 0 ? ns : 0), !tank);
+    std::vector<bool> grad_cols = vel_cols;
+    const auto mark = [&](double xp, double yp, bool gradient) {
+      const int e = lindata_element(node, xnod, ynod, s.elenod.data(), s.element, xp, yp);
+      if (e <= 0) return;  // lindata reads no node for it
+      for (int a = 1; a <= 3; ++a) {
+        const std::size_t c = static_cast<std::size_t>((s.elenod(e, a) - 1) / nz1);
+        vel_cols[c] = true;
+        if (gradient) grad_cols[c] = true;
+      }
+    };
+    if (tank) {
+      vel_cols[0] = true;  // the wave-maker face
+      for (int sec = 1; sec <= nsec; ++sec)
+        for (int m = 1; m <= nymov; ++m) mark(secx(sec), secy(m, sec), true);
+      for (int i = 1; i <= s.nopress; ++i) mark(s.xpress(i), s.ypress(i), false);
+    }
+    lsqdom_columns(s.nx, s.nz, node, s.pp, s.coord, s.inpvel(s.t), vel_cols, velnod);
+    lsqdom_columns(s.nx, s.nz, node, phit, s.coord, s.inpacc(s.t), grad_cols, gradnod);
+  }
+
+  // 6. The section records.
+  static const rt::Layout& Lfield = rt::Layout::get("(F15.5,F15.5,F15.5,F15.5,F15.5,F15.5,F15.5,F15.5)");
+  for (int sec = 1; sec <= nsec; ++sec) {
+    const double Xs = secx(sec);
+    for (int m = 1; m <= nymov; ++m) xsec(m) = Xs;
+    for (int m = 1; m <= nymov; ++m) ysec(m) = secy(m, sec);
     lindata(node, nymov, xnod, ynod, velnod.data(), phit.data(), xsec.data(), ysec.data(), velsec.data(),
             phitsec.data(), s.elenod.data(), s.element);
     lindata(node, nymov, xnod, ynod, gradnod.data(), phit.data(), xsec.data(), ysec.data(), gradsec.data(),
@@ -102,11 +138,10 @@ void phit_bvp() {
     for (int m = 1; m <= nymov; ++m) {
       const double u = velsec(m, 1), v = velsec(m, 2), y = ysec(m);
       rt::RecordWriter w(files.field.buffer(), Lfield);
-      w.put(s.ti).put(X).put(y).put(pressure(g, y, phitsec(m), u, v)).put(u).put(v).put(gradsec(m, 1)).put(gradsec(m, 2));
+      w.put(s.ti).put(Xs).put(y).put(pressure(g, y, phitsec(m), u, v)).put(u).put(v).put(gradsec(m, 1)).put(gradsec(m, 2));
       w.finish();
       files.field.commit();
     }
-    if (s.nxmov > 0) X = X + (s.xmov2 - s.xmov1) / s.nxmov;
   }
 
   // 7. Pressure gauges.

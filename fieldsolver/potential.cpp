@@ -23,6 +23,7 @@ namespace {
 void potential_assemble(int node, int element, int nz, const rt::Array2<int>& elenod,
                         const rt::Array2<double>& coord, double q, int nhbw, BandMatrix& k,
                         rt::Array1<double>& rhs) {
+  if (node > 0 && nhbw < 1) rt::fatal("potential: half bandwidth below 1");
   k.reshape(node, nhbw);
   rhs.allocate(node);
   for (int e = 1; e <= element; ++e) {

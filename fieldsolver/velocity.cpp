@@ -43,7 +43,7 @@ namespace {
 void assemble_projection(int node, const rt::Array1<double>& phi, const rt::Array2<double>& coord,
                          const rt::Array2<int>& elenod, int nhbw, int element, BandMatrix& mass,
                          rt::Array1<double>& f1, rt::Array1<double>& f2) {
-  if (phi.size() < node || coord.rows() < node || elenod.rows() < element)
+  if (phi.size() < node || coord.rows() < node || elenod.rows() < element || nhbw < 1)
     rt::fatal("velocity: array extents do not match the node or element counts");
   mass.reshape(node, nhbw);
   f1.allocate(node);

@@ -1,20 +1,14 @@
-// ListWriter and ListReader: free-format records.
+// ListWriter and ListReader: free-format records (layouts in listio.hpp).
 //
-// Output layout of a double (24 columns, 15 significant digits):
-//   fixed point when 0.1 <= |x| < 1e15 after rounding to 15 digits: the
-//     number right-aligned in 19 columns, then five blanks, e.g.
-//     "   1.00000000000000     ", "  -0.123456789012345     ";
-//   zero in the same fixed form: "   0.00000000000000     " (negative zero
-//     keeps its sign: "  -0.00000000000000     ");
-//   otherwise scientific with one non-zero digit before the point, 14
-//     decimals, the letter E and a signed three-digit exponent, right-aligned
-//     in 24 columns: "   1.00000000000000E-003", "  -2.50000000000000E+015";
-//   not-a-number and infinities right-aligned in 24 columns: "NaN",
-//     "Infinity", "-Infinity".
+// A double is rounded once to 15 significant digits; that rounded value
+// decides between the fixed form (0.1 <= |x| < 1e15) and the scientific one,
+// and both are built from its digits, so a value such as 0.09999999999999999
+// prints as "0.100000000000000" in fixed form.
 #include "runtime/listio.hpp"
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -54,6 +48,62 @@ void parse_scientific(const char* p, const char* end, Decimal& d) {
   d.exponent = neg ? -e : e;
 }
 
+// a b = p + e exactly: with a hardware fused multiply-add, or else by
+// Dekker's splitting (which relies on the build's -ffp-contract=off).
+void two_product(double a, double b, double& p, double& e) {
+  p = a * b;
+#if defined(__FP_FAST_FMA)
+  e = std::fma(a, b, -p);
+#else
+  constexpr double split = 134217729.0;  // 2^27 + 1
+  const double ca = split * a, cb = split * b;
+  const double ah = ca - (ca - a), al = a - ah;
+  const double bh = cb - (cb - b), bl = b - bh;
+  e = ((ah * bh - p) + ah * bl + al * bh) + al * bl;
+#endif
+}
+
+// The common case, 1e-8 <= |x| < 1e15, without a decimal conversion: the
+// value times the exact power 10^(14-E) lies in [1e14, 1e15), and its exact
+// product p + e rounds to the 15-digit integer.  False for other magnitudes
+// and for exact ties, which the caller converts the slow way.
+bool round_to_15_scaled(double ax, Decimal& d) {
+  static constexpr double pow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (!(ax >= 1e-8 && ax < 1e15)) return false;
+  std::uint64_t bits;
+  std::memcpy(&bits, &ax, sizeof bits);
+  const int e2 = static_cast<int>((bits >> 52) & 0x7ffU) - 1023;
+  int exponent = (e2 * 78913) >> 18;  // floor(e2 log10 2): E or E - 1
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int k = 14 - exponent;
+    if (k < 0 || k > 22) return false;
+    double p, e;
+    two_product(ax, pow10[k], p, e);
+    if (p < 1e14 || (p == 1e14 && e < 0)) {
+      --exponent;
+      continue;
+    }
+    if (p > 1e15 || (p == 1e15 && e >= 0)) {
+      ++exponent;
+      continue;
+    }
+    const double r = std::floor(p);
+    const double above_half = ((p - r) - 0.5) + e;  // exact in sign
+    if (above_half == 0) return false;
+    long long n = static_cast<long long>(r) + (above_half > 0 ? 1 : 0);
+    if (n == 1000000000000000LL) {
+      n = 100000000000000LL;
+      ++exponent;
+    }
+    std::to_chars(d.digits, d.digits + sizeof d.digits, n);
+    d.count = 15;
+    d.exponent = exponent;
+    return true;
+  }
+  return false;
+}
+
 // The value rounded to 15 significant digits: digits[0..14] and the decimal
 // exponent.  The shortest round-trip digits are cheaper to get than a fixed
 // precision; they give the right 15 digits when they are at most 15 long (the
@@ -62,10 +112,13 @@ void parse_scientific(const char* p, const char* end, Decimal& d) {
 // tail beyond digit 15 is clear of one half by more than they can differ
 // from the value: half a double spacing, at most 2^-53 |x|, which is below
 // 0.0112 (d + 1) units of the 15th digit for a leading digit d.  Near-halves
+// are settled by comparing the value with the decimal midpoint; exact ties
 // and subnormals take the exact fixed-precision conversion.
 void round_to_15(double x, Decimal& d) {
   char buf[40];
-  if (std::fabs(x) >= std::numeric_limits<double>::min()) {
+  const double ax = std::fabs(x);
+  if (round_to_15_scaled(ax, d)) return;
+  if (ax >= std::numeric_limits<double>::min()) {
     const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
     parse_scientific(buf, r.ptr, d);
     if (d.count <= 15) {
@@ -76,13 +129,29 @@ void round_to_15(double x, Decimal& d) {
     // The tail in hundredths of a unit, and the possible error of the
     // shortest digits in hundredths, rounded up.
     const int tail = (d.digits[15] - '0') * 10 + (d.count > 16 ? d.digits[16] - '0' : 0);
+    d.count = 15;
     const int margin = (d.digits[0] - '0' + 1) * 112 / 100 + 1;
-    if (tail < 50 - margin) {
-      d.count = 15;
-      return;
+    bool up = tail > 50;
+    if (tail >= 50 - margin && tail <= 50 + margin) {
+      // Too close to call from the digits: compare the value with the exact
+      // midpoint d.ddd...d5 between its two 15-digit neighbours.  The double
+      // nearest the midpoint lies on the same side of x as the midpoint
+      // itself unless it is x.
+      char mid[32];
+      std::memcpy(mid, d.digits, 15);
+      mid[15] = '5';
+      mid[16] = 'e';
+      const auto m = std::to_chars(mid + 17, mid + sizeof mid, d.exponent - 15);
+      double nearest = 0;
+      std::from_chars(mid, m.ptr, nearest);
+      if (nearest == ax) {
+        const auto q = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
+        parse_scientific(buf, q.ptr, d);
+        return;
+      }
+      up = nearest < ax;
     }
-    if (tail > 50 + margin) {
-      d.count = 15;
+    if (up) {
       int i = 14;
       for (; i >= 0 && d.digits[i] == '9'; --i) d.digits[i] = '0';
       if (i >= 0) {
@@ -91,8 +160,8 @@ void round_to_15(double x, Decimal& d) {
         d.digits[0] = '1';  // 9.99...9|7 became 10.0...0
         ++d.exponent;
       }
-      return;
     }
+    return;
   }
   const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
   parse_scientific(buf, r.ptr, d);
@@ -188,7 +257,7 @@ ListWriter& ListWriter::put(double value) {
 }
 
 ListWriter& ListWriter::put(std::string_view text) {
-  place(text);
+  if (!text.empty()) place(text);  // an empty text takes no room, so it never breaks a line
   return *this;
 }
 
@@ -254,7 +323,7 @@ class Scanner {
       const std::string_view count_text = line_.substr(pos_, q - pos_);
       int count = 0;
       const auto r = std::from_chars(count_text.data(), count_text.data() + count_text.size(), count);
-      if (r.ec != std::errc() || count < 1) malformed("repeat count", line_.substr(pos_, q + 1 - pos_));
+      if (r.ec != std::errc() || count < 1) malformed("malformed repeat count", line_.substr(pos_, q + 1 - pos_));
       pos_ = q + 1;
       if (pos_ >= line_.size() || ends_unquoted(line_[pos_])) {
         repeat_null_ = true;

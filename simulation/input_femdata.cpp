@@ -96,7 +96,7 @@ void check_run_name(const int record) {
   }
 }
 
-void allocation_failed(const char* what) {
+[[noreturn]] void allocation_failed(const char* what) {
   rt::fatal(std::string("input_femdata: cannot allocate the model state (") + what + ")");
 }
 
@@ -125,7 +125,7 @@ void allocate_model_state() {
   AbmStorage& abm = abm_storage();
   const int ncol = fem.nx + 1;
   const int entries = 2 * fem.ncycle + 1;
-  try {
+  {
     fem.x.allocate(ncol);
     fem.eta.allocate(ncol);
     fem.fps.allocate(fem.nfps);
@@ -158,10 +158,6 @@ void allocate_model_state() {
     } else {
       fem.selfstarter = fem.ncycle + 1;
     }
-  } catch (const std::bad_alloc&) {
-    allocation_failed("out of memory");
-  } catch (const std::length_error&) {
-    allocation_failed("extent too large");
   }
   fem.ierr = 0;
 }
@@ -191,7 +187,9 @@ std::string_view settings_file_name() {
 #endif
 }
 
-void input_femdata() {
+namespace {
+
+void new_run() {
   FemGlobalModule& fem = fem_globalmodule();
   rt::OutFile& con = rt::console();
 
@@ -397,6 +395,19 @@ void input_femdata() {
   set_initial_state();
   fem.ti = fem.inti;
   fem.t = 1;
+}
+
+}  // namespace
+
+void input_femdata() {
+  // Any array of the state that cannot be had ends the run, naming why.
+  try {
+    new_run();
+  } catch (const std::bad_alloc&) {
+    allocation_failed("out of memory");
+  } catch (const std::length_error&) {
+    allocation_failed("extent too large");
+  }
 }
 
 }  // namespace qv

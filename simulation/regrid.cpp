@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
 
 #include "runtime/fatal.hpp"
@@ -63,15 +64,17 @@ void chkregrid(rt::Array1<double>& potential, rt::Array1<double>& x, rt::Array1<
 float mintp(float s, const rt::Array1<float>& arclen, int n, const rt::Array1<float>& q3,
             const rt::Array1<float>& q2, const rt::Array1<float>& q1, const rt::Array1<float>& q0) {
   // First knot m in 2..n with arclen(m) >= s; the knots are non-decreasing.
-  const float* first = arclen.data() + 1;
-  const float* last = arclen.data() + n;
-  const int m = static_cast<int>(std::lower_bound(first, last, s) - arclen.data()) + 1;
+  const std::span<const float> knots = arclen.span().subspan(1, static_cast<std::size_t>(n - 1));
+  const int m = 2 + static_cast<int>(std::lower_bound(knots.begin(), knots.end(), s) - knots.begin());
   const int j = m <= n ? m - 1 : n - 1;
   const float t = s - arclen(j);
   return ((q3(j) * t + q2(j)) * t + q1(j)) * t + q0(j);
 }
 
 bool regrid(rt::Array1<float>& phi1, rt::Array2<float>& z1, int n) {
+  if (n < 2 || n > z1.cols() || n > phi1.size()) {
+    rt::fatal("regrid: " + std::to_string(n) + " surface nodes do not fit the regridding's arrays");
+  }
   rt::OutFile& out = rt::console();
   rt::list_write(out, "ENTERING REGRID");
 

@@ -1,10 +1,8 @@
 // Free-surface treatment at the end of a step; see smooth_freesurface.hpp.
 #include "simulation/smooth_freesurface.hpp"
 
-#include <string>
-
-#include "runtime/fatal.hpp"
 #include "simulation/fem_globalmodule.hpp"
+#include "simulation/regrid.hpp"
 
 namespace qv {
 
@@ -46,8 +44,8 @@ void smooth_freesurface() {
     smooth_surface_nodes();
     s.smit = s.smit + s.smiter;
   } else if (s.mcycle == s.smit && s.smooth == "NO") {
-    rt::fatal("FREE-SURFACE REGRIDDING IS DUE AT STEP " + std::to_string(s.mcycle) +
-              " BUT IS NOT BUILT YET; SET THE REGRIDDING INTERVAL (SMITER) TO 0 OR BELOW");
+    regrid_freesurface();
+    s.smit = s.smit + s.smiter;
   }
 }
 

@@ -5,8 +5,8 @@
 // at every other step nothing happens.  With smiter <= 0 smit never equals a
 // step number.
 //
-// The regridding is not built yet: a step at which it is due ends the run
-// with a fatal message.
+// The regridding redistributes the surface nodes at equal chord arc length
+// (regrid_freesurface, regrid.hpp).
 #pragma once
 
 namespace qv {

@@ -1,7 +1,9 @@
 // Per-step result files; see store_data.hpp.
 #include "simulation/store_data.hpp"
 
+#include <cstring>
 #include <string>
+#include <utility>
 
 #include "runtime/files.hpp"
 #include "runtime/format.hpp"
@@ -42,7 +44,7 @@ struct StepFiles {
   rt::OutFile profiles;  // efile
   rt::OutFile mesh;      // vecfile
   rt::OutFile probes;    // npfile
-  std::string probe_layout;  // layout of the probe records after step 1
+  const rt::Layout* probe_layout = nullptr;  // layout of the probe records after step 1
 };
 
 StepFiles& step_files() {
@@ -53,6 +55,43 @@ StepFiles& step_files() {
 void open_fresh(rt::OutFile& f, std::string_view name) {
   if (f.is_open()) f.close();
   f.open(name, rt::OpenMode::replace);
+}
+
+// Free-format records "x y" of the nodes 1 ... node.  All nodes of a mesh
+// column share one abscissa, so the text of an abscissa is reused while it
+// repeats (a two-value record never wraps, so the fields simply join).
+void write_node_records(rt::OutFile& f, const Array2<double>& coord, int node) {
+  std::string& out = f.buffer();
+  std::string xtext, ytext;
+  double xlast = 0.0;
+  bool have = false;
+  for (int j = 1; j <= node; ++j) {
+    const double x = coord(j, 1);
+    if (!have || std::memcmp(&x, &xlast, sizeof x) != 0) {
+      xtext.clear();
+      rt::list_to(xtext, x);
+      xtext.pop_back();  // the record end
+      xlast = x;
+      have = true;
+    }
+    ytext.clear();
+    rt::list_to(ytext, coord(j, 2));
+    out += xtext;
+    out.append(ytext, 1, std::string::npos);  // without its leading blank
+    f.commit();
+  }
+}
+
+// Layout of the probe records: noxwp+1 fields F15.5, the count written by
+// (I2); at step 1 "( nnF15.5)", later "(nnF15.5) ".
+std::string probe_layout(int noxwp, bool first_step) {
+  std::string forstr = rt::format("(I2)", noxwp + 1);
+  forstr.resize(2);
+  std::string layout(first_step ? "( " : "(");
+  layout.append(forstr);
+  layout.append("F15.5)");
+  if (!first_step) layout.push_back(' ');
+  return layout;
 }
 
 bool surface_snapshot_step(int mcycle) {
@@ -88,15 +127,19 @@ void store_data() {
               " WP7  ", " WP8(end) ");
 
     // Probe layout: the count noxwp+1 in two digits.
-    const std::string forstr = rt::format("(I2)", s.noxwp + 1).substr(0, 2);
-    const std::string first = "( " + forstr + "F15.5)";
-    files.probe_layout = "(" + forstr + "F15.5) ";
-    rt::RecordWriter w(files.probes.buffer(), rt::Layout::get(first));
+    files.probe_layout = &rt::Layout::get(probe_layout(s.noxwp, false));
+    rt::RecordWriter w(files.probes.buffer(), rt::Layout::get(probe_layout(s.noxwp, true)));
     w.put(0.0);
     for (int i = 1; i <= s.noxwp; ++i) w.put(s.xwp(i));
     w.finish();
     files.probes.commit();
   } else {
+    // Open since step 1; a first call at a later step appends.
+    for (auto [f, name] : {std::pair{&files.gauges, s.ofile.trimmed()}, std::pair{&files.profiles, s.efile.trimmed()},
+                           std::pair{&files.mesh, s.vecfile.trimmed()}, std::pair{&files.probes, s.npfile.trimmed()}}) {
+      if (!f->is_open()) f->open(name, rt::OpenMode::append);
+    }
+    if (files.probe_layout == nullptr) files.probe_layout = &rt::Layout::get(probe_layout(s.noxwp, false));
     xyfem.open("XY_FEM.DAT", rt::OpenMode::append);
   }
 
@@ -104,10 +147,8 @@ void store_data() {
   if (mcycle == s.itec || mcycle == s.ncycle) {
     std::string& out = files.mesh.buffer();
     rt::list_to(out, "ZONE  N  = ", s.node, "  E =", s.element, "  F = FEPOINT", "  ET=TRIANGLE");
-    for (int j = 1; j <= s.node; ++j) {
-      rt::list_to(out, s.coord(j, 1), s.coord(j, 2));
-      files.mesh.commit();
-    }
+    files.mesh.commit();
+    write_node_records(files.mesh, s.coord, s.node);
     for (int e = 1; e <= s.element; ++e) {
       rt::list_to(out, s.elenod(e, 1), s.elenod(e, 2), s.elenod(e, 3));
       files.mesh.commit();
@@ -126,10 +167,7 @@ void store_data() {
   {
     rt::OutFile nodes;
     nodes.open("FEMNODE.DAT", rt::OpenMode::replace);
-    for (int j = 1; j <= s.node; ++j) {
-      rt::list_to(nodes.buffer(), s.coord(j, 1), s.coord(j, 2));
-      nodes.commit();
-    }
+    write_node_records(nodes, s.coord, s.node);
     nodes.close();
   }
 
@@ -163,7 +201,7 @@ void store_data() {
     s.ywp(i, 3) = surface_value(xs, surface(s.v2), p);
   }
   {
-    rt::RecordWriter w(files.probes.buffer(), rt::Layout::get(files.probe_layout));
+    rt::RecordWriter w(files.probes.buffer(), *files.probe_layout);
     w.put(s.ti);
     for (int i = 1; i <= s.noxwp; ++i) w.put(s.ywp(i, 1));
     w.finish();

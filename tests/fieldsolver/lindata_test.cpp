@@ -225,11 +225,16 @@ TEST_F(TankLocator, SameElementAsFullScan) {
   const struct {
     int nx, nz;
     double rise;
-  } cases[] = {{1, 1, 0.0}, {1, 4, 0.0}, {7, 1, 0.3}, {12, 5, 0.0}, {12, 5, 0.4}, {30, 3, 0.2}};
+    bool packed;  // thin layers under the surface: long flat triangles
+  } cases[] = {{1, 1, 0.0, false}, {1, 4, 0.0, false}, {7, 1, 0.3, false}, {12, 5, 0.0, false},
+               {12, 5, 0.4, false}, {30, 3, 0.2, false}, {25, 10, 0.3, true}};
   std::mt19937 rng(11);
   for (const auto& tc : cases) {
-    install(tc.nx, tc.nz, wavy_columns(tc.nx, tc.nz, 3.0, 1.0, tc.rise));
+    qvtest::Columns c = wavy_columns(tc.nx, tc.nz, 3.0, 1.0, tc.rise);
+    if (tc.packed) c.frac = [nz = tc.nz](int k, int) { return 1.0 - std::pow(1.0 - (k - 1.0) / nz, 5.0); };
+    install(tc.nx, tc.nz, c);
     const qv::FemGlobalModule& g = qv::fem_globalmodule();
+    ASSERT_TRUE(qv::lindata_uses_locator(g.node, g.coord.data(), g.coord.data() + g.node, g.elenod.data(), g.element));
     const int nz1 = tc.nz + 1;
     std::uniform_real_distribution<double> ux(-0.2, 3.2), uy(-1.1, 0.2);
     for (int i = 0; i < 400; ++i) expect_same(ux(rng), uy(rng));
@@ -272,10 +277,30 @@ TEST_F(TankLocator, SameElementAsFullScan) {
   }
 }
 
+TEST_F(TankLocator, OnlyTheModelStatesStructuredMesh) {
+  install(6, 3, wavy_columns(6, 3, 3.0, 1.0, 0.0));
+  qv::FemGlobalModule& g = qv::fem_globalmodule();
+  auto uses = [&g](const double* x, const int* ien, int nel) {
+    return qv::lindata_uses_locator(g.node, x, x + g.node, ien, nel);
+  };
+  EXPECT_TRUE(uses(g.coord.data(), g.elenod.data(), g.element));
+  const Array2<double> coord = g.coord;
+  const Array2<int> elenod = g.elenod;
+  EXPECT_FALSE(uses(coord.data(), g.elenod.data(), g.element));
+  EXPECT_FALSE(uses(g.coord.data(), elenod.data(), g.element));
+  EXPECT_FALSE(uses(g.coord.data(), g.elenod.data(), g.element - 1));
+  g.coord(5, 1) += 1e-9;  // a column that is not vertical
+  EXPECT_FALSE(uses(g.coord.data(), g.elenod.data(), g.element));
+  g.coord(5, 1) -= 1e-9;
+  for (int k = 1; k <= 4; ++k) g.coord(4 * 2 + k, 1) = g.coord(4 + k, 1);  // columns 2 and 3 coincide
+  EXPECT_FALSE(uses(g.coord.data(), g.elenod.data(), g.element));
+}
+
 TEST_F(TankLocator, LindataOnTheTankMatchesACopiedMesh) {
   const int nx = 20, nz = 4;
   install(nx, nz, wavy_columns(nx, nz, 3.0, 1.0, 0.5));
   qv::FemGlobalModule& g = qv::fem_globalmodule();
+  ASSERT_TRUE(qv::lindata_uses_locator(g.node, g.coord.data(), g.coord.data() + g.node, g.elenod.data(), g.element));
   Array1<double> snod(g.node);
   Array2<double> vnod(g.node, 2);
   for (int n = 1; n <= g.node; ++n) {

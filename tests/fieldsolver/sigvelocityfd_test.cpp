@@ -72,6 +72,17 @@ TEST(SigVelocity, PotentialConstantAlongSlopingSurface) {
   }
 }
 
+TEST(SigVelocity, VerticalVelocityExactForQuadraticInY) {
+  const int nx = 5, nz = 4;
+  const Field f = make_field(nx, nz, qvtest::distorted(nx, nz, 0.06, 0.02),
+                             [](double, double y) { return 0.6 * y * y - 0.2 * y; });
+  for (const bool fixed : {false, true}) {
+    SurfaceOut o(nx);
+    run(fixed, f, surface_eta(f), 0.0, o);
+    for (int j = 1; j <= nx + 1; ++j) EXPECT_NEAR(o.v2(j), 1.2 * f.coord(f.top(j), 2) - 0.2, 1e-12) << j;
+  }
+}
+
 TEST(SigVelocity, BothMethodsShareV2) {
   const int nx = 6;
   const Field f = make_field(nx, 4, qvtest::distorted(nx, 4, 0.03, 0.0),

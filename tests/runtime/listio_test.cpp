@@ -113,6 +113,9 @@ TEST(ListOutput, HardRoundingCasesMatchPrintf) {
                      1.23456789012345e0 * p})
       values.push_back(v);
   }
+  // Exact ties at the 15th digit go to the even digit, as printf does.
+  for (double v : {100000000000000.5, 123456789012344.5, 123456789012345.5, 99999999999999.25, 0.5, 2.5e-8})
+    values.push_back(v);
   for (long k = 1; k < 20000; ++k) {
     values.push_back(static_cast<double>(k) * 0.1);
     values.push_back(static_cast<double>(k) / 3.0);

@@ -113,6 +113,29 @@ TEST(Pause, OnATerminalTheReplyDecides) {
   }
 }
 
+TEST(Pause, OnATerminalSigtermEndsTheRunWithFilesFlushed) {
+  qvtest::ScratchDir dir;
+  rt::OutFile::flush_all();
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    rt::install_termination_handler();
+    rt::OutFile f;
+    f.open("result.dat", rt::OpenMode::replace);
+    f.write("buffered record\n");
+    f.commit();
+    pausing_child();
+  }
+  std::string seen;
+  ASSERT_TRUE(read_until(master, seen, "resume")) << seen;
+  kill(pid, SIGTERM);
+  const int status = wait_status(pid);
+  close(master);
+  EXPECT_EQ(status, rt::exit_sigterm) << seen;
+  EXPECT_EQ(qvtest::read_file(dir.file("result.dat")), "buffered record\n");
+}
+
 // Runs a pausing child with standard input from `stdin_source` (a pipe when
 // empty) and standard output to a pipe; sends SIGTERM once the notice says so.
 void pause_resumed_by_sigterm(const char* stdin_source) {

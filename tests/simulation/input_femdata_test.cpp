@@ -10,7 +10,7 @@
 #include "runtime/format.hpp"
 #include "simulation/fem_globalmodule.hpp"
 #include "support/testsupport.hpp"
-#include "tests/simulation/startup_support.hpp"
+#include "startup_support.hpp"
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include "runtime/fatal.hpp"
 #include "simulation/regrid.hpp"
+#include "sparsesolver/zodude.hpp"
 #include "regrid_support.hpp"
 
 namespace {
@@ -47,16 +48,43 @@ struct Fit {
   float value(const Array1<float>& s, float t) const { return qv::mintp(t, s, n, q3, q2, q1, q0); }
 };
 
+// One fit from the solver defaults, run in a child so that an unexpected
+// operator pause fails the test instead of waiting for an answer.
 Fit fit(const Array1<float>& s, const Array1<float>& y) {
   Fit f;
   f.n = s.size();
-  for (Array1<float>* q : {&f.q3, &f.q2, &f.q1, &f.q0}) q->allocate(f.n - 1);
-  const Pattern p(f.n);
-  bool first = true;
-  f.out = regridtest::capture_console([&] {
-    qv::mspfit(f.n, s, y, 99.0F, 99.0F, f.iparm, f.rparm, p.ia, p.ja, f.q3, f.q2, f.q1, f.q0, first);
+  const int m = f.n - 1;
+  const regridtest::ChildResult r = regridtest::run_answering_pauses([&] {
+    Array1<float> q3(m), q2(m), q1(m), q0(m);
+    Array1<int> iparm(12);
+    Array1<double> rparm(12);
+    const Pattern p(f.n);
+    bool first = true;
+    qv::mspfit(f.n, s, y, 99.0F, 99.0F, iparm, rparm, p.ia, p.ja, q3, q2, q1, q0, first);
+    std::vector<double> v;
+    for (const Array1<float>* q : {&q3, &q2, &q1, &q0}) {
+      for (int i = 1; i <= m; ++i) v.push_back((*q)(i));
+    }
+    for (int i = 1; i <= 12; ++i) v.push_back(iparm(i));
+    for (int i = 1; i <= 12; ++i) v.push_back(rparm(i));
+    v.push_back(first ? 1.0 : 0.0);
+    return v;
   });
-  EXPECT_FALSE(first);
+  EXPECT_EQ(r.exit_status, 0) << r.out;
+  EXPECT_EQ(r.pauses, 0) << r.out;
+  f.out = r.out;
+  for (Array1<float>* q : {&f.q3, &f.q2, &f.q1, &f.q0}) q->allocate(m);
+  if (r.values.size() != static_cast<std::size_t>(4 * m + 25)) {
+    ADD_FAILURE() << "the fit did not finish";
+    return f;
+  }
+  std::size_t at = 0;
+  for (Array1<float>* q : {&f.q3, &f.q2, &f.q1, &f.q0}) {
+    for (int i = 1; i <= m; ++i) (*q)(i) = static_cast<float>(r.values[at++]);
+  }
+  for (int i = 1; i <= 12; ++i) f.iparm(i) = static_cast<int>(r.values[at++]);
+  for (int i = 1; i <= 12; ++i) f.rparm(i) = r.values[at++];
+  EXPECT_EQ(r.values[at], 0.0) << "first-fit flag left set";
   return f;
 }
 
@@ -107,6 +135,33 @@ TEST(Mspfit, InterpolatesSineWithinInterpolationError) {
   for (int i = 1; i <= n - 1; ++i) {
     const float mid = sf(i) + 0.5F * (sf(i + 1) - sf(i));
     EXPECT_NEAR(f.value(sf, mid), std::sin(static_cast<double>(mid)), bound) << i;
+  }
+}
+
+// Three knots: a single equation, which the solver meets exactly, so the
+// roundings of the fit show: the diagonal 2(h(1)+h(2)), the right-hand side
+// 6(dy(2)-dy(1)) and 6h(i) formed in single precision, the coefficients in
+// double precision from the moments and stored in single precision.  The
+// knots are ones where forming any of these in double precision would change
+// a stored coefficient.
+TEST(Mspfit, ThreeKnotsSingleEquationRoundings) {
+  const std::vector<std::vector<float>> cases = {{0.127399996F, 1.26740003F, 0.300000012F, 0.600000024F, 0.105999999F},
+                                                 {0.483599991F, 1.49959993F, 0.300000012F, 0.639999986F, 0.184F}};
+  for (const std::vector<float>& c : cases) {
+    const Array1<float> s = floats({0.0, c[0], c[1]}), y = floats({c[2], c[3], c[4]});
+    const Fit f = fit(s, y);
+    const float h1 = s(2) - s(1), h2 = s(3) - s(2);
+    const float d1 = (y(2) - y(1)) / h1, d2 = (y(3) - y(2)) / h2;
+    const float diag = 2.0F * (h1 + h2), rhs = 6.0F * (d2 - d1);
+    const double m2 = static_cast<double>(rhs) / static_cast<double>(diag);
+    EXPECT_EQ(f.q2(1), 0.0F);
+    EXPECT_EQ(f.q2(2), static_cast<float>(m2 / 2.0));
+    EXPECT_EQ(f.q3(1), static_cast<float>(m2 / static_cast<double>(6.0F * h1)));
+    EXPECT_EQ(f.q3(2), static_cast<float>(-m2 / static_cast<double>(6.0F * h2)));
+    EXPECT_EQ(f.q1(1), static_cast<float>(static_cast<double>(d1) - static_cast<double>(h1) * m2 / 6.0));
+    EXPECT_EQ(f.q1(2), static_cast<float>(static_cast<double>(d2) - static_cast<double>(h2) * (2.0 * m2) / 6.0));
+    EXPECT_EQ(f.q0(1), y(1));
+    EXPECT_EQ(f.q0(2), y(2));
   }
 }
 
@@ -195,17 +250,20 @@ TEST(Mspfit, FirstFitResetsLaterFitsCarryOver) {
   EXPECT_EQ(regridtest::count_of(r.out, "Total time taken"), 2) << r.out;
 }
 
-// Two knots: an empty system; the solver reports 51, the fit pauses and then
-// returns the chord.
+// Two knots: an empty system; the solver reports 51 before it reads the
+// clock, the fit prints a time of 0, pauses and then returns the chord.
 TEST(Mspfit, TwoKnotsPauseThenChord) {
   const regridtest::ChildResult r = regridtest::run_answering_pauses([] {
     const Array1<float> s = floats({0.5, 2.0}), y = floats({1.0, -2.0});
     const Pattern p(2);
     Array1<float> q3(1), q2(1), q1(1), q0(1);
     q3(1) = q2(1) = q1(1) = q0(1) = 7.0F;
+    // A later fit of a regrid: the previous solve's time is still in TIME2.
     Array1<int> iparm(12);
     Array1<double> rparm(12);
-    bool first = true;
+    zodude::dfault(iparm.data(), rparm.data());
+    rparm(10) = 5.0;
+    bool first = false;
     qv::mspfit(2, s, y, 99.0F, 99.0F, iparm, rparm, p.ia, p.ja, q3, q2, q1, q0, first);
     return std::vector<double>{q3(1), q2(1), q1(1), q0(1), rparm(10)};
   });

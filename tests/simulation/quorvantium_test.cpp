@@ -12,7 +12,7 @@
 #include "runtime/listio.hpp"
 #include "simulation/wavecalculator.hpp"
 #include "support/testsupport.hpp"
-#include "tests/simulation/startup_support.hpp"
+#include "startup_support.hpp"
 
 namespace {
 

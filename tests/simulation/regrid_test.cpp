@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
 #include <regex>
@@ -104,7 +105,7 @@ struct OldSplines {
     }
     for (int k = 2; k <= n; ++k) {
       const double dx = xf(k) - xf(k - 1), dz = yf(k) - yf(k - 1);
-      arclen(k) = static_cast<float>(arclen(k - 1) + std::hypot(dx, dz));
+      arclen(k) = static_cast<float>(arclen(k - 1) + std::sqrt(dx * dx + dz * dz));
     }
     s = regridtest::doubles(arclen);
     xs = regridtest::doubles(xf);
@@ -118,8 +119,39 @@ struct OldSplines {
   double at(int i) const { return static_cast<float>(i - 1) * ds; }
 };
 
-std::string regrid_console() {
-  return regridtest::capture_console([] { qv::regrid_freesurface(); });
+struct Regridded {
+  Surface surface;
+  std::string out;
+  int pauses = 0;
+  int exit_status = -1;
+};
+
+// Regrids the surface in a child (an unexpected operator pause is answered
+// and counted instead of waiting); `before` may change the state first.
+Regridded regridded(const Surface& s, const std::function<void()>& before = [] {}) {
+  const regridtest::ChildResult r = regridtest::run_answering_pauses([&] {
+    install(s);
+    before();
+    qv::regrid_freesurface();
+    return flatten(current());
+  });
+  Regridded g{unflatten(r.values), r.out, r.pauses, r.exit_status};
+  if (g.surface.n() != s.n()) g.surface = Surface{};
+  return g;
+}
+
+// A regrid that must neither pause nor fail.
+Surface regrid_quietly(const Surface& s, const std::function<void()>& before = [] {}) {
+  const Regridded g = regridded(s, before);
+  EXPECT_EQ(g.exit_status, 0) << g.out;
+  EXPECT_EQ(g.pauses, 0) << g.out;
+  if (g.surface.n() != s.n()) {
+    ADD_FAILURE() << "the regrid did not finish";
+    Surface nan = s;
+    for (std::vector<double>* v : {&nan.x, &nan.eta, &nan.fps}) v->assign(v->size(), std::nan(""));
+    return nan;
+  }
+  return g.surface;
 }
 
 TEST(Regrid, FlatEvenSurfaceIsUnchanged) {
@@ -129,9 +161,7 @@ TEST(Regrid, FlatEvenSurfaceIsUnchanged) {
     s.eta.push_back(0.0);
     s.fps.push_back(0.2 + 0.5 * 0.35 * i);
   }
-  install(s);
-  regrid_console();
-  const Surface r = current();
+  const Surface r = regrid_quietly(s);
   for (std::size_t i = 0; i < s.x.size(); ++i) {
     EXPECT_NEAR(r.x[i], s.x[i], 4.0 * FLT_EPSILON * 7.0) << i;
     EXPECT_NEAR(r.eta[i], 0.0, 1e-7) << i;
@@ -143,10 +173,8 @@ TEST(Regrid, FlatEvenSurfaceIsUnchanged) {
 // polygon, on the splines through the three old nodes.
 TEST(Regrid, ThreeNodesMiddleToHalfArcLength) {
   const Surface s{{0.0, 0.3, 1.0}, {0.0, 0.2, 0.05}, {1.0, 2.0, 0.5}};
-  install(s);
   const OldSplines old(s);
-  regrid_console();
-  const Surface r = current();
+  const Surface r = regrid_quietly(s);
   const double half = old.arclen(3) / 2.0F;
   ASSERT_EQ(old.at(2), half);
   EXPECT_NEAR(r.x[1], regridtest::spline_value(old.s, old.xs, old.mx, half), 1e-6);
@@ -164,26 +192,25 @@ TEST(Regrid, ThreeNodesMiddleToHalfArcLength) {
 }
 
 // Every new node is the old splines at (i-1)*ds; the end nodes keep their
-// values rounded to single precision.
+// values rounded to single precision; on a short and on a long surface.
 TEST(Regrid, CurvedSurfaceTakesOldSplinesAtEqualSteps) {
-  const Surface s = curved(41);
-  install(s);
-  const OldSplines old(s);
-  regrid_console();
-  const Surface r = current();
-  const int n = s.n();
-  for (int i = 2; i <= n - 1; ++i) {
-    const std::size_t k = static_cast<std::size_t>(i - 1);
-    const double at = old.at(i);
-    EXPECT_NEAR(r.x[k], regridtest::spline_value(old.s, old.xs, old.mx, at), 2.0 * FLT_EPSILON * 4.1) << i;
-    EXPECT_NEAR(r.eta[k], regridtest::spline_value(old.s, old.ys, old.my, at), 2.0 * FLT_EPSILON * 0.15) << i;
-    EXPECT_NEAR(r.fps[k], regridtest::spline_value(old.s, old.ps, old.mp, at), 2.0 * FLT_EPSILON * 1.0) << i;
-    EXPECT_EQ(r.x[k], rounded(r.x[k]));
-  }
-  for (const std::size_t e : {std::size_t{0}, static_cast<std::size_t>(n - 1)}) {
-    EXPECT_EQ(r.x[e], rounded(s.x[e]));
-    EXPECT_EQ(r.eta[e], rounded(s.eta[e]));
-    EXPECT_EQ(r.fps[e], rounded(s.fps[e]));
+  for (const int n : {41, 2001}) {
+    const Surface s = curved(n);
+    const OldSplines old(s);
+    const Surface r = regrid_quietly(s);
+    for (int i = 2; i <= n - 1; ++i) {
+      const std::size_t k = static_cast<std::size_t>(i - 1);
+      const double at = old.at(i);
+      EXPECT_NEAR(r.x[k], regridtest::spline_value(old.s, old.xs, old.mx, at), 2.0 * FLT_EPSILON * 4.1) << i;
+      EXPECT_NEAR(r.eta[k], regridtest::spline_value(old.s, old.ys, old.my, at), 2.0 * FLT_EPSILON * 0.15) << i;
+      EXPECT_NEAR(r.fps[k], regridtest::spline_value(old.s, old.ps, old.mp, at), 2.0 * FLT_EPSILON * 1.0) << i;
+      EXPECT_EQ(r.x[k], rounded(r.x[k]));
+    }
+    for (const std::size_t e : {std::size_t{0}, static_cast<std::size_t>(n - 1)}) {
+      EXPECT_EQ(r.x[e], rounded(s.x[e]));
+      EXPECT_EQ(r.eta[e], rounded(s.eta[e]));
+      EXPECT_EQ(r.fps[e], rounded(s.fps[e]));
+    }
   }
 }
 
@@ -201,10 +228,8 @@ TEST(Regrid, ChordsEvenAndEvenerUnderRefinement) {
   };
   std::vector<double> after;
   for (const int n : {41, 81}) {
-    install(curved(n));
-    EXPECT_GT(spread(current()), 0.3);
-    regrid_console();
-    after.push_back(spread(current()));
+    EXPECT_GT(spread(curved(n)), 0.3);
+    after.push_back(spread(regrid_quietly(curved(n))));
   }
   EXPECT_LT(after[0], 3e-4);
   EXPECT_LT(after[1], 1e-4);
@@ -212,8 +237,9 @@ TEST(Regrid, ChordsEvenAndEvenerUnderRefinement) {
 }
 
 TEST(Regrid, ConsoleRecords) {
-  install(curved(41));
-  const std::string out = regridtest::mask_console(regrid_console());
+  const Regridded g = regridded(curved(41));
+  EXPECT_EQ(g.pauses, 0);
+  const std::string out = regridtest::mask_console(g.out);
   const std::string fit = "\n SSORSI  HAS CONVERGED IN <k> ITERATIONS\n Total time taken <t>\n";
   EXPECT_EQ(out, " ENTERING REGRID\n" + fit + fit + fit + " Finished Regridding\n");
 }
@@ -222,19 +248,17 @@ TEST(Regrid, ConsoleRecords) {
 // regrid starts from the solver defaults.
 TEST(Regrid, EveryRegridStartsFromDefaults) {
   const Surface s = curved(41);
-  install(s);
-  regrid_console();
-  const Surface clean = current();
-  install(s);
-  qv::RegridStorage& st = qv::regrid_storage();
-  st.iparm1(1) = 3;
-  st.iparm1(2) = -1;
-  st.rparm1(4) = 0.1;
-  st.rparm1(5) = 1.9;
-  st.rparm1(6) = 0.99;
-  st.rparm1(2) = 0.999;
-  regrid_console();
-  const Surface again = current();
+  const Surface clean = regrid_quietly(s);
+  const Surface again = regrid_quietly(s, [] {
+    // What an earlier regrid might have left behind.
+    qv::RegridStorage& st = qv::regrid_storage();
+    st.iparm1(1) = 3;
+    st.iparm1(2) = -1;
+    st.rparm1(4) = 0.1;
+    st.rparm1(5) = 1.9;
+    st.rparm1(6) = 0.99;
+    st.rparm1(2) = 0.999;
+  });
   EXPECT_EQ(flatten(again), flatten(clean));
 }
 
@@ -242,14 +266,10 @@ TEST(Regrid, EveryRegridStartsFromDefaults) {
 // pauses; no node moves, both come back rounded to single precision.
 TEST(Regrid, TwoNodesPauseThreeTimes) {
   const Surface s{{0.1, 2.3}, {0.01, -0.03}, {0.7, 1.1}};
-  const regridtest::ChildResult r = regridtest::run_answering_pauses([&] {
-    install(s);
-    qv::regrid_freesurface();
-    return flatten(current());
-  });
+  const Regridded r = regridded(s);
   ASSERT_EQ(r.exit_status, 0) << r.out;
   EXPECT_EQ(r.pauses, 3) << r.out;
-  const Surface got = unflatten(r.values);
+  const Surface& got = r.surface;
   ASSERT_EQ(got.n(), 2);
   for (std::size_t e = 0; e < 2; ++e) {
     EXPECT_EQ(got.x[e], rounded(s.x[e]));
@@ -283,9 +303,13 @@ TEST(Regrid, DegenerateSurfaceIsLeftUntouched) {
     } else {
       s.eta[k] = std::numeric_limits<double>::infinity();
     }
-    install(s);
-    const std::string out = regrid_console();
-    const Surface r = current();
+    // In a child, so that a solver run into its limit pauses instead of hanging.
+    const Regridded child = regridded(s);
+    ASSERT_EQ(child.exit_status, 0) << c.what << "\n" << child.out;
+    EXPECT_EQ(child.pauses, 0) << c.what;
+    const std::string& out = child.out;
+    const Surface& r = child.surface;
+    ASSERT_EQ(r.n(), s.n()) << c.what;
     for (std::size_t i = 0; i < s.x.size(); ++i) {
       EXPECT_EQ(r.x[i], s.x[i]) << c.what << i;
       EXPECT_EQ(r.eta[i], s.eta[i]) << c.what << i;
@@ -301,35 +325,42 @@ TEST(Regrid, DegenerateSurfaceIsLeftUntouched) {
 }
 
 // Two successive zero-length intervals: the solver rejects the zero diagonal
-// (code 401) in each fit, which pauses; the fits then use zero moments, so the
-// interior nodes move along the old chord polygon.
+// (code 401) in each fit, which pauses; the fits then have zero moments, so
+// every interior node lies on the old chord polygon, evaluated in single
+// precision exactly as the pieces are: dy*t + y.  Being exact, this also
+// shows the arc lengths summed in double precision and rounded at every node
+// (summed in single precision they differ by an ulp at many of these 2500
+// nodes, the full capacity).
 TEST(Regrid, DoubleZeroIntervalTakesChordsAfterPauses) {
-  Surface s = curved(21);
+  Surface s = curved(qv::RegridStorage::capacity);
   s.x[5] = s.x[6] = s.x[4];
   s.eta[5] = s.eta[6] = s.eta[4];
-  const regridtest::ChildResult r = regridtest::run_answering_pauses([&] {
-    install(s);
-    qv::regrid_freesurface();
-    return flatten(current());
-  });
+  const Regridded r = regridded(s);
   ASSERT_EQ(r.exit_status, 0) << r.out;
   EXPECT_EQ(r.pauses, 3) << r.out;
   EXPECT_EQ(regridtest::count_of(r.out, "DIAGONAL ENTRY IN ROW"), 3) << r.out;
-  const Surface got = unflatten(r.values);
-  ASSERT_EQ(got.n(), 21);
+  const Surface& got = r.surface;
+  ASSERT_EQ(got.n(), s.n());
   const OldSplines old(s);
-  const auto chord = [&](const std::vector<double>& y, double t) {
-    std::size_t i = 1;
-    while (i + 1 < old.s.size() && old.s[i] < t) ++i;
-    const double a = old.s[i - 1], b = old.s[i];
-    return y[i - 1] + (y[i] - y[i - 1]) * (t - a) / (b - a);
+  const int n = s.n();
+  const auto chord = [&](const std::vector<double>& y, float at) {
+    int m = 2;
+    while (m <= n && old.arclen(m) < at) ++m;
+    const int j = m <= n ? m - 1 : n - 1;
+    const float y0 = static_cast<float>(y[static_cast<std::size_t>(j - 1)]);
+    const float y1 = static_cast<float>(y[static_cast<std::size_t>(j)]);
+    const float dy = (y1 - y0) / (old.arclen(j + 1) - old.arclen(j));
+    return static_cast<double>(dy * (at - old.arclen(j)) + y0);
   };
-  for (int i = 2; i <= 20; ++i) {
+  int wrong = 0;
+  for (int i = 2; i <= n - 1; ++i) {
     const std::size_t k = static_cast<std::size_t>(i - 1);
-    EXPECT_NEAR(got.x[k], chord(old.xs, old.at(i)), 1e-5) << i;
-    EXPECT_NEAR(got.eta[k], chord(old.ys, old.at(i)), 1e-6) << i;
-    EXPECT_NEAR(got.fps[k], chord(old.ps, old.at(i)), 1e-6) << i;
+    const float at = static_cast<float>(old.at(i));
+    if (got.x[k] != chord(old.xs, at) || got.eta[k] != chord(old.ys, at) || got.fps[k] != chord(old.ps, at)) {
+      if (++wrong <= 5) ADD_FAILURE() << "node " << i;
+    }
   }
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST(Regrid, NodeCountOutsideCapacityIsFatal) {

@@ -86,15 +86,6 @@ TEST(SmoothFreesurface, ScheduleAndBranches) {
   EXPECT_EQ(s.smit, 6);
   EXPECT_DOUBLE_EQ(s.eta(3), 10.0 / 16.0);
 
-  // The regridding branch is not built: it ends the run.
-  s.smooth = "NO";
-  s.mcycle = 6;
-  EXPECT_THROW(qv::smooth_freesurface(), rt::Fatal);
-  try {
-    qv::smooth_freesurface();
-  } catch (const rt::Fatal& e) {
-    EXPECT_NE(std::string(e.what()).find("NOT BUILT YET"), std::string::npos);
-  }
   // smiter <= 0: never due.
   s.smiter = 0;
   s.smit = 0;

@@ -1,5 +1,5 @@
 // Fixtures of the step-loop tests: a small model state set by hand, and
-// running a piece of the program in a child process whose operator pauses are
+// running part of the program in a child process whose operator pauses are
 // answered with SIGTERM.
 #pragma once
 

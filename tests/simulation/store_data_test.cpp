@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/listio.hpp"
 #include "steploop_support.hpp"
 
 namespace {
@@ -165,7 +166,9 @@ TEST(StoreData, FilesOfATwelveStepRun) {
   EXPECT_EQ(zones, 4);
 
   // Node and element files; the surface snapshot of step 1 only, old contents gone.
-  EXPECT_EQ(lines_of(qvtest::read_file(dir.file("FEMNODE.DAT"))).size(), static_cast<std::size_t>(s.node));
+  std::string femnode;
+  for (int j = 1; j <= s.node; ++j) rt::list_to(femnode, s.coord(j, 1), s.coord(j, 2));
+  EXPECT_EQ(qvtest::read_file(dir.file("FEMNODE.DAT")), femnode);
   EXPECT_EQ(lines_of(qvtest::read_file(dir.file("FEMELE.DAT"))).size(), static_cast<std::size_t>(s.element));
   const auto xy = lines_of(qvtest::read_file(dir.file("XY_FEM.DAT")));
   ASSERT_EQ(xy.size(), 6U);

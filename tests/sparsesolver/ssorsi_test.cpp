@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -114,8 +113,6 @@ LaplaceResult solve_laplacian(int m, bool symmetric) {
   EXPECT_GE(omega, 0.95 * reference) << "m=" << m;
   EXPECT_EQ(sol.rparm[6], 0.25) << "BETAB, m=" << m;
   EXPECT_EQ(sol.iparm[7], 5 * s.n);
-  std::printf("m=%d sym=%d iterations=%d omega=%.6f reference=%.6f error=%.3g\n", m, symmetric ? 1 : 0, sol.iparm[0],
-              omega, reference, rel_error(u, ustar));
   return {sol.iparm[0], omega};
 }
 
@@ -623,6 +620,24 @@ TEST(SsorsiWriteBack, ExactInitialGuessConvergesAtIterationZero) {
   EXPECT_EQ(sol.iparm[0], 0);
   EXPECT_EQ(u[0], 0.5);
   EXPECT_EQ(text, "\n SSORSI  HAS CONVERGED IN     0 ITERATIONS\n");
+}
+
+// Every output unit is the console; at level 0 the digit estimates are
+// computed and written back but never printed.
+TEST(SsorsiWriteBack, OutputUnitAndSilentDigitsAtLevelZero) {
+  Csr s = one_by_one(4.0);
+  std::vector<double> rhs{2.0}, u{0.0};
+  Solve sol;
+  sol.iparm[1] = 1;
+  sol.iparm[3] = 7;
+  EXPECT_EQ(capture_stdout([&] { sol.run(s, rhs, u); }), "\n SSORSI  HAS CONVERGED IN     1 ITERATIONS\n");
+  Solve quiet;
+  quiet.iparm[11] = 4;
+  std::vector<double> rhs2{2.0}, u2{0.0};
+  Csr s2 = one_by_one(4.0);
+  EXPECT_EQ(capture_stdout([&] { quiet.run(s2, rhs2, u2); }), "");
+  EXPECT_NEAR(quiet.rparm[10], 15.0, 1e-8);
+  EXPECT_NEAR(quiet.rparm[11], 15.0, 1e-8);
 }
 
 // ---------------------------------------------------------------- transcripts
