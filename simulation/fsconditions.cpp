@@ -46,4 +46,34 @@ void stage_increments(std::span<const double> fpsold, std::span<const double> et
   }
 }
 
+StepStart save_step_start() {
+  FemGlobalModule& s = fem_globalmodule();
+  const int n = s.nfps1;
+  StepStart start;
+  start.moving = moving_node_method(s.meth);
+  const std::size_t nn = static_cast<std::size_t>(n > 0 ? n : 0);
+  start.x.resize(start.moving ? nn : 0);
+  start.eta.resize(nn);
+  start.fps.resize(nn);
+  for (int i = 1; i <= n; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i - 1);
+    if (start.moving) start.x[k] = s.x(i);
+    start.eta[k] = s.eta(i);
+    start.fps[k] = s.fps(i);
+  }
+  s.ts = s.ti;
+  return start;
+}
+
+void restore_step_start(const StepStart& start, int half_steps) {
+  FemGlobalModule& s = fem_globalmodule();
+  for (int i = 1; i <= s.nfps1; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i - 1);
+    if (start.moving) s.x(i) = start.x[k];
+    s.eta(i) = start.eta[k];
+  }
+  s.t = s.t - half_steps;
+  s.ti = s.ts;
+}
+
 }  // namespace qv

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <span>
+#include <vector>
 
 #include "simulation/fem_globalmodule.hpp"
 #include "simulation/method_code.hpp"  // moving_node_method
@@ -58,5 +59,16 @@ void beach_damping();
 // moving-node method, x1(i) := dt * u, for i = 1 ... nfps1, from the current
 // v1, v2, etax, eta and mu and the step-start copies fpsold and etaold.
 void stage_increments(std::span<const double> fpsold, std::span<const double> etaold);
+
+// The surface at the start of a Runge-Kutta step: x (moving-node methods
+// only), eta and fps of nodes 1 ... nfps1, and the step-start time ts.
+struct StepStart {
+  bool moving = false;
+  std::vector<double> x, eta, fps;
+};
+StepStart save_step_start();
+// Puts x and eta back to their step-start values (fps keeps the new
+// potential) and the time back to ts; t is moved back by `half_steps`.
+void restore_step_start(const StepStart& start, int half_steps);
 
 }  // namespace qv

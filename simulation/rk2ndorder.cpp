@@ -8,18 +8,11 @@ namespace qv {
 void rk2ndorder(PotentialSolve solve) {
   FemGlobalModule& s = fem_globalmodule();
   const int n = s.nfps1;
-  const bool moving = moving_node_method(s.meth);
-  const std::size_t nn = static_cast<std::size_t>(n > 0 ? n : 0);
-
-  // Step-start copies.
-  std::vector<double> xold(moving ? nn : 0), etaold(nn), fpsold(nn);
-  for (int i = 1; i <= n; ++i) {
-    const std::size_t k = static_cast<std::size_t>(i - 1);
-    if (moving) xold[k] = s.x(i);
-    etaold[k] = s.eta(i);
-    fpsold[k] = s.fps(i);
-  }
-  s.ts = s.ti;
+  const StepStart start = save_step_start();
+  const bool moving = start.moving;
+  const std::vector<double>& xold = start.x;
+  const std::vector<double>& etaold = start.eta;
+  const std::vector<double>& fpsold = start.fps;
 
   // Stage 1: increments from the main program's solve; move to the midpoint.
   beach_damping();
@@ -47,13 +40,7 @@ void rk2ndorder(PotentialSolve solve) {
   }
 
   // Back to the step start; the end-of-step update installs x1 and y1.
-  for (int i = 1; i <= n; ++i) {
-    const std::size_t k = static_cast<std::size_t>(i - 1);
-    if (moving) s.x(i) = xold[k];
-    s.eta(i) = etaold[k];
-  }
-  s.t = s.t - 1;
-  s.ti = s.ts;
+  restore_step_start(start, 1);
 }
 
 }  // namespace qv

@@ -19,18 +19,12 @@ struct StageIncrements {
 void rk4thorder(PotentialSolve solve) {
   FemGlobalModule& s = fem_globalmodule();
   const int n = s.nfps1;
-  const bool moving = moving_node_method(s.meth);
-  const std::size_t nn = static_cast<std::size_t>(n > 0 ? n : 0);
-
-  // Step-start copies.
-  std::vector<double> xold(moving ? nn : 0), etaold(nn), fpsold(nn);
-  for (int i = 1; i <= n; ++i) {
-    const std::size_t k = static_cast<std::size_t>(i - 1);
-    if (moving) xold[k] = s.x(i);
-    etaold[k] = s.eta(i);
-    fpsold[k] = s.fps(i);
-  }
-  s.ts = s.ti;
+  const StepStart start = save_step_start();
+  const bool moving = start.moving;
+  const std::size_t nn = start.eta.size();
+  const std::vector<double>& xold = start.x;
+  const std::vector<double>& etaold = start.eta;
+  const std::vector<double>& fpsold = start.fps;
 
   std::array<StageIncrements, 4> K;
   for (StageIncrements& k : K) {
@@ -100,13 +94,7 @@ void rk4thorder(PotentialSolve solve) {
   }
 
   // Back to the step start; the end-of-step update installs x1 and y1.
-  for (int i = 1; i <= n; ++i) {
-    const std::size_t j = static_cast<std::size_t>(i - 1);
-    if (moving) s.x(i) = xold[j];
-    s.eta(i) = etaold[j];
-  }
-  s.t = s.t - 2;
-  s.ti = s.ts;
+  restore_step_start(start, 2);
 }
 
 }  // namespace qv

@@ -14,19 +14,8 @@
 
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
-
-std::vector<double> numbers(const std::string& line) {
-  std::vector<double> v;
-  std::istringstream in(line);
-  for (std::string w; in >> w;) v.push_back(std::strtod(w.c_str(), nullptr));
-  return v;
-}
+using qvtest::lines_of;
+using qvtest::numbers;
 
 // A tank of 8 x 4 cells (length 4, depth 1) whose surface stands level at
 // eta0 with a uniform stream U: pp = U*x, v1 = U, v2 = 0, paddle velocity U

@@ -13,19 +13,8 @@
 
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
-
-std::vector<double> numbers(const std::string& line) {
-  std::vector<double> v;
-  std::istringstream in(line);
-  for (std::string w; in >> w;) v.push_back(std::strtod(w.c_str(), nullptr));
-  return v;
-}
+using qvtest::lines_of;
+using qvtest::numbers;
 
 // A hand-set surface eta(j) = 0.01*j on x = 0, 1, 2, 3, 4 with a mesh whose
 // coordinates and connectivity are recognisable; ncycle steps of output with

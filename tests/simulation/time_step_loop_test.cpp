@@ -15,25 +15,9 @@
 
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
-
-std::vector<double> numbers(const std::string& line) {
-  std::vector<double> v;
-  std::istringstream in(line);
-  for (std::string w; in >> w;) v.push_back(std::strtod(w.c_str(), nullptr));
-  return v;
-}
-
-std::size_t count(const std::string& text, std::string_view what) {
-  std::size_t n = 0;
-  for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + what.size())) ++n;
-  return n;
-}
+using qvtest::lines_of;
+using qvtest::numbers;
+using qvtest::count_of;
 
 std::string fatal_message(const std::function<void()>& f) {
   try {
@@ -151,11 +135,11 @@ TEST(TimeStepLoop, ResultFilesOfAShortRun) {
     EXPECT_EQ(run.err, "");
     const std::string& out = run.out;
     // Console: progress line, clock lines and solve lines of every step.
-    EXPECT_EQ(count(out, " RUNNING TIMESTEP="), 12U);
-    EXPECT_EQ(count(out, " TIME TAKEN BEFORE SOLVER, TIME="), 12U * (r.solves + 1)) << r.tmeth;
-    EXPECT_EQ(count(out, " FINISHED ASSEMBLEDGE"), 12U * (r.solves + 1));
-    EXPECT_EQ(count(out, " SOLVING TIME AFTER="), 12U * (r.solves + 1));
-    EXPECT_EQ(count(out, " ********SOLVED BVP*********"), 12U * r.solves);
+    EXPECT_EQ(count_of(out, " RUNNING TIMESTEP="), 12U);
+    EXPECT_EQ(count_of(out, " TIME TAKEN BEFORE SOLVER, TIME="), 12U * (r.solves + 1)) << r.tmeth;
+    EXPECT_EQ(count_of(out, " FINISHED ASSEMBLEDGE"), 12U * (r.solves + 1));
+    EXPECT_EQ(count_of(out, " SOLVING TIME AFTER="), 12U * (r.solves + 1));
+    EXPECT_EQ(count_of(out, " ********SOLVED BVP*********"), 12U * r.solves);
     const std::size_t first = out.find(" RUNNING TIMESTEP=           1TIME=");
     ASSERT_NE(first, std::string::npos);
     const std::string line = out.substr(first, out.find('\n', first) - first);
@@ -178,7 +162,7 @@ TEST(TimeStepLoop, ResultFilesOfAShortRun) {
     EXPECT_EQ(lines_of(qvtest::read_file(dir.file("run bveta.dat"))).size(), 1U + 4U * (tank.nx + 1));
     const auto mesh = lines_of(qvtest::read_file(dir.file("run V.PLT")));
     EXPECT_EQ(mesh.size(), 1U + 4U * (1 + node + element));
-    EXPECT_EQ(count(qvtest::read_file(dir.file("run V.PLT")), " ZONE  N  = "), 4U);
+    EXPECT_EQ(count_of(qvtest::read_file(dir.file("run V.PLT")), " ZONE  N  = "), 4U);
     EXPECT_EQ(lines_of(qvtest::read_file(dir.file("FEMNODE.DAT"))).size(), static_cast<std::size_t>(node));
     EXPECT_EQ(lines_of(qvtest::read_file(dir.file("FEMELE.DAT"))).size(), static_cast<std::size_t>(element));
     EXPECT_EQ(lines_of(qvtest::read_file(dir.file("XY_FEM.DAT"))).size(), 1U + (tank.nx + 1));
@@ -282,10 +266,10 @@ TEST(TimeStepLoop, RegridsEverySmiterSteps) {
   tank.smiter = 3;
   const qvtest::RunResult run = run_tank(dir, tank);
   ASSERT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_EQ(count(run.out, " RUNNING TIMESTEP="), 12U);
-  EXPECT_EQ(count(run.out, "ENTERING REGRID"), 4U);  // steps 3, 6, 9 and 12
-  EXPECT_EQ(count(run.out, "Finished Regridding"), 4U);
-  EXPECT_EQ(count(run.out, "Total time taken"), 12U);
+  EXPECT_EQ(count_of(run.out, " RUNNING TIMESTEP="), 12U);
+  EXPECT_EQ(count_of(run.out, "ENTERING REGRID"), 4U);  // steps 3, 6, 9 and 12
+  EXPECT_EQ(count_of(run.out, "Finished Regridding"), 4U);
+  EXPECT_EQ(count_of(run.out, "Total time taken"), 12U);
   EXPECT_TRUE(qvtest::file_exists(dir.file("run .CON")));
 }
 
@@ -297,7 +281,7 @@ TEST(TimeStepLoop, StartUpRejectsTheAdamsBashforthMoultonScheme) {
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_NE(run.err.find("ABM"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("not built yet"), std::string::npos) << run.err;
-  EXPECT_EQ(count(run.out, " RUNNING TIMESTEP="), 0U);
+  EXPECT_EQ(count_of(run.out, " RUNNING TIMESTEP="), 0U);
 }
 
 // Linear theory of a piston wave maker at small amplitude: kh = 2.08
@@ -328,7 +312,7 @@ void check_piston_wave(int smiter) {
   const qvtest::RunResult run = run_tank(dir, tank);
   ASSERT_EQ(run.exit_status, 0) << run.err;
   if (smiter > 0) {
-    EXPECT_EQ(count(run.out, "Finished Regridding"), static_cast<std::size_t>(tank.ncycle / smiter));
+    EXPECT_EQ(count_of(run.out, "Finished Regridding"), static_cast<std::size_t>(tank.ncycle / smiter));
   }
 
   const auto gauges = lines_of(qvtest::read_file(dir.file("run bvout.dat")));

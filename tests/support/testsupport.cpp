@@ -51,13 +51,25 @@ bool file_exists(const std::string& path) { return fs::exists(path); }
 
 std::string program_path() { return std::string(QV_TEST_BINARY_DIR) + "/quorvantium"; }
 
-namespace {
 std::size_t count_of(const std::string& text, std::string_view what) {
   std::size_t n = 0;
   for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + what.size())) ++n;
   return n;
 }
-}  // namespace
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+std::vector<double> numbers(const std::string& line) {
+  std::vector<double> v;
+  std::istringstream in(line);
+  for (std::string w; in >> w;) v.push_back(std::strtod(w.c_str(), nullptr));
+  return v;
+}
 
 // The pause prints this phrase when it waits for the termination signal.
 static constexpr std::string_view kResumeHint = "SIGTERM";

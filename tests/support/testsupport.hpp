@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qvtest {
 
@@ -27,6 +28,13 @@ class ScratchDir {
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, std::string_view text);
 bool file_exists(const std::string& path);
+
+// The lines of a text, without their line ends.
+std::vector<std::string> lines_of(const std::string& text);
+// The blank-separated numbers of a line.
+std::vector<double> numbers(const std::string& line);
+// How often `what` occurs in `text`.
+std::size_t count_of(const std::string& text, std::string_view what);
 
 // Result of one run of the program.
 struct RunResult {
