@@ -1,6 +1,7 @@
 // Whole time steps of a long "RK4"/"LAN" tank (nx = 1000, nz = 10), and the
 // share of a step that its five Laplace solves take (five times
-// BM_PotentialSolve against BM_TimeStep).  The steps print their console
+// BM_PotentialSolve against BM_TimeStep, and BM_StepShare measuring both in
+// turn).  The steps print their console
 // lines on standard output like the program, so run it as
 //   steploop_bench --benchmark_out=steploop.txt --benchmark_out_format=console > /dev/null
 #include <benchmark/benchmark.h>
@@ -72,6 +73,37 @@ void BM_PotentialSolve(benchmark::State& state) {
   rt::OutFile::flush_all();
 }
 BENCHMARK(BM_PotentialSolve)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The share itself, from steps and solves taken in turn, so that both see
+// the same machine load: "share" is the time of five solves on the step's
+// mesh over the time of the step.
+void BM_StepShare(benchmark::State& state) {
+  start_tank();
+  qv::FemGlobalModule& s = qv::fem_globalmodule();
+  rt::Array1<double> result(s.node);
+  using clock = std::chrono::steady_clock;
+  clock::duration steps{}, solves{};
+  for (auto _ : state) {
+    const clock::time_point t0 = clock::now();
+    qv::time_step();
+    ++s.mcycle;
+    const clock::time_point t1 = clock::now();
+    for (int i = 0; i < 5; ++i) {
+      qv::potential(s.node, s.element, s.nz, s.bcdof, s.fps, s.nfps, s.elenod, s.coord, s.inpvel(s.t), s.nhbw,
+                    result);
+      benchmark::DoNotOptimize(result.data());
+    }
+    const clock::time_point t2 = clock::now();
+    steps += t1 - t0;
+    solves += t2 - t1;
+  }
+  rt::OutFile::flush_all();
+  const double n = static_cast<double>(state.iterations());
+  state.counters["step_ms"] = std::chrono::duration<double, std::milli>(steps).count() / n;
+  state.counters["solves_ms"] = std::chrono::duration<double, std::milli>(solves).count() / n;
+  state.counters["share"] = std::chrono::duration<double>(solves).count() / std::chrono::duration<double>(steps).count();
+}
+BENCHMARK(BM_StepShare)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // The parts of a step, for the breakdown: one potential solve with its
 // meshing and velocity recovery, the time-derivative solve with the pressure

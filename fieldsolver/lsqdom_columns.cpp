@@ -2,7 +2,10 @@
 #include "fieldsolver/lsqdom_columns.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 
+#include "fieldsolver/lindata.hpp"
 #include "fieldsolver/velocitylsqdom.hpp"
 
 namespace qv {
@@ -43,6 +46,43 @@ void lsqdom_columns(int nx, int nz, int node, const rt::Array1<double>& phi, con
       vel(shift + n, 2) = wvel(n, 2);
     }
   }
+}
+
+bool lindata_columns(int nx, int nz, int node, const double* xnod, const double* ynod, const int* ien, int nel,
+                     bool located, double xp, double yp, int& first, int& last) {
+  const int nz1 = nz + 1;
+  if (!located) {
+    const int e = lindata_element(node, xnod, ynod, ien, nel, xp, yp);
+    if (e <= 0) return false;
+    first = nx + 1;
+    last = 1;
+    for (int a = 0; a < 3; ++a) {
+      const int col = (ien[static_cast<std::ptrdiff_t>(a) * nel + (e - 1)] - 1) / nz1 + 1;
+      first = std::min(first, col);
+      last = std::max(last, col);
+    }
+    return true;
+  }
+  if (std::isnan(xp) || std::isnan(yp)) return false;  // lindata locates no element
+  // Cell column c with X(c) <= xp < X(c+1), clamped to 1 .. nx, X(j) being
+  // the abscissa of node column j (its top node's).
+  const auto column_x = [&](int j) { return xnod[static_cast<std::ptrdiff_t>(j) * nz1 - 1]; };
+  int lo = 1, hi = nx + 1;
+  if (xp < column_x(1)) {
+    hi = 2;
+  } else if (xp >= column_x(nx + 1)) {
+    lo = nx;
+  } else {
+    while (hi - lo > 1) {
+      const int mid = lo + (hi - lo) / 2;
+      if (column_x(mid) <= xp) lo = mid;
+      else hi = mid;
+    }
+  }
+  const int c = std::min(std::max(lo, 1), nx);
+  first = std::max(c - 1, 1);
+  last = std::min(c + 1, nx) + 1;
+  return true;
 }
 
 }  // namespace qv

@@ -3,6 +3,8 @@
 #include "fieldsolver/matrix_details.hpp"
 
 #include <cstdlib>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "runtime/array.hpp"
@@ -14,7 +16,9 @@
 
 namespace qv {
 
-void matrix_details() {
+namespace {
+
+void build_topology() {
   FemGlobalModule& fem = fem_globalmodule();
   const int nx = fem.nx;
   const int nz = fem.nz;
@@ -177,6 +181,20 @@ void matrix_details() {
     for (int s = 1; s <= 7; ++s) {
       if (adj(i, s) != 0) fem.ja(++pos) = adj(i, s);
     }
+  }
+}
+
+}  // namespace
+
+void matrix_details() {
+  // The topology arrays are part of the model state: without them there is
+  // no run.
+  try {
+    build_topology();
+  } catch (const std::bad_alloc&) {
+    rt::fatal("matrix_details: cannot allocate the mesh topology (out of memory)");
+  } catch (const std::length_error&) {
+    rt::fatal("matrix_details: cannot allocate the mesh topology (extent too large)");
   }
 }
 

@@ -12,7 +12,8 @@ void meshingdep(const int node, const int nx, const int nz, const double alpha, 
                 const rt::Array1<double>& eta, const rt::Array1<double>& x, const double h,
                 const double h0, rt::Array2<double>& coord) {
   (void)node;
-  coord.fill(0.0);
+  // Every node of the grid is set below; an array of another shape is cleared.
+  if (coord.rows() != (nx + 1) * (nz + 1) || coord.cols() != 2) coord.fill(0.0);
 
   // The bed profile is chosen once per run: whether the raised part runs on to
   // the right wall is a property of the tank, not of where the last surface
@@ -47,7 +48,9 @@ void meshingdep(const int node, const int nx, const int nz, const double alpha, 
         coord(n, 2) = -bed;
       } else {
         const double m = static_cast<double>(nz + 1 - k);
-        coord(n, 2) = eta(j) - depth * (1.0 - std::exp(alpha * depth * m / dnz)) / denominator;
+        // The surface row has a zero exponent, and exp(0) is exactly 1.
+        const double arg = alpha * depth * m / dnz;
+        coord(n, 2) = eta(j) - depth * (1.0 - (arg == 0.0 ? 1.0 : std::exp(arg))) / denominator;
       }
     }
   }

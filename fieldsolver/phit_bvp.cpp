@@ -67,7 +67,7 @@ void phit_bvp() {
   // 4. Paddle-face time record.
   rt::list_write(files.paddle, "TIME = ", s.ti);
 
-  // 5-6. Vertical output sections: the points first, for step 5.
+  // Points of the vertical output sections (steps 5 and 6).
   const double* xnod = s.coord.column(1).data();
   const double* ynod = s.coord.column(2).data();
   const int ns = s.nx + 1;
@@ -96,9 +96,9 @@ void phit_bvp() {
     if (s.nxmov > 0) X = X + (s.xmov2 - s.xmov1) / s.nxmov;
   }
 
-  // 5. Velocity and gradient of phi_t, needed only at the nodes of the
-  // elements that hold the section and gauge points (and on the wave-maker
-  // face for the velocity), so only the node columns of those are computed.
+  // 5. Velocity and gradient of phi_t.  They are read only at the nodes of
+  // the elements that hold the section and gauge points (and the velocity on
+  // the wave-maker face), so only those node columns are computed.
   Array2<double> velnod(node, 2), gradnod(node, 2);
   {
     const int nz1 = s.nz + 1;
@@ -106,13 +106,14 @@ void phit_bvp() {
     // Without the tank's node columns, the whole mesh (which reports it).
     std::vector<bool> vel_cols(static_cast<std::size_t>(ns > 0 ? ns : 0), !tank);
     std::vector<bool> grad_cols = vel_cols;
+    const bool located = tank && lindata_uses_locator(node, xnod, ynod, s.elenod.data(), s.element);
     const auto mark = [&](double xp, double yp, bool gradient) {
-      const int e = lindata_element(node, xnod, ynod, s.elenod.data(), s.element, xp, yp);
-      if (e <= 0) return;  // lindata reads no node for it
-      for (int a = 1; a <= 3; ++a) {
-        const std::size_t c = static_cast<std::size_t>((s.elenod(e, a) - 1) / nz1);
-        vel_cols[c] = true;
-        if (gradient) grad_cols[c] = true;
+      int first, last;
+      if (!lindata_columns(s.nx, s.nz, node, xnod, ynod, s.elenod.data(), s.element, located, xp, yp, first, last))
+        return;
+      for (int col = first; col <= last; ++col) {
+        vel_cols[static_cast<std::size_t>(col - 1)] = true;
+        if (gradient) grad_cols[static_cast<std::size_t>(col - 1)] = true;
       }
     };
     if (tank) {

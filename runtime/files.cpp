@@ -66,6 +66,23 @@ int write_all(int fd, const char* p, std::size_t n) noexcept {
   return 0;
 }
 
+// Writes a buffer of whole records; the first write to a replaced file, which
+// starts at its beginning, also cuts off the old content after it.  0 or the
+// error number.
+int write_records(int fd, const std::string& buf, bool& cut_pending) noexcept {
+  if (!buf.empty()) {
+    const int err = write_all(fd, buf.data(), buf.size());
+    if (err != 0) return err;
+  }
+  if (cut_pending) {
+    cut_pending = false;
+    while (::ftruncate(fd, static_cast<off_t>(buf.size())) != 0) {
+      if (errno != EINTR) return errno;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 // Set by the termination handler (pause.cpp); read here at record boundaries.
@@ -75,7 +92,7 @@ OutFile::OutFile() = default;
 
 OutFile::~OutFile() {
   if (fd_ >= 0) {
-    write_all(fd_, buf_.data(), buf_.size());
+    write_records(fd_, buf_, cut_pending_);
     buf_.clear();
     if (owns_fd_) ::close(fd_);
     fd_ = -1;
@@ -90,13 +107,20 @@ OutFile::~OutFile() {
 void OutFile::open(std::string_view name, OpenMode mode) {
   if (is_open()) close();
   const std::string path(name);
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == OpenMode::append ? O_APPEND : O_TRUNC);
+  // A replaced regular file is not opened with O_TRUNC but cut to the length
+  // of its new content at the first write (or at close): ext4 treats a file
+  // truncated to zero and closed again as a replacement whose data it must
+  // write out at once, which costs more than the whole write of a file that
+  // is rewritten every step.  Other files (terminals, pipes) are not cut.
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == OpenMode::append ? O_APPEND : 0);
   int fd;
   do {
     fd = ::open(path.c_str(), flags, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) fail_open(name, mode == OpenMode::append ? "appending" : "writing", errno);
   fd_ = fd;
+  struct stat st;
+  cut_pending_ = mode == OpenMode::replace && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
   owns_fd_ = true;
   is_tty_ = ::isatty(fd) != 0;
   name_ = path;
@@ -111,6 +135,7 @@ void OutFile::open(std::string_view name, OpenMode mode) {
 
 void OutFile::attach_fd(int fd, std::string name) {
   fd_ = fd;
+  cut_pending_ = false;
   owns_fd_ = false;
   is_tty_ = ::isatty(fd) != 0;
   name_ = std::move(name);
@@ -123,6 +148,10 @@ void OutFile::attach_fd(int fd, std::string name) {
 void OutFile::close() {
   if (!is_open()) return;
   flush();
+  if (cut_pending_) {
+    const int err = write_records(fd_, buf_, cut_pending_);  // nothing was written: empty
+    if (err != 0) fail("cannot write", name_, err);
+  }
   const int fd = fd_;
   const bool owns = owns_fd_;
   fd_ = -1;
@@ -141,7 +170,7 @@ void OutFile::flush() {
     return;
   }
   if (buf_.empty()) return;
-  const int err = write_all(fd_, buf_.data(), buf_.size());
+  const int err = write_records(fd_, buf_, cut_pending_);
   buf_.clear();
   if (err != 0) fail("cannot write", name_, err);
 }
@@ -154,8 +183,14 @@ void OutFile::commit() {
 
 void OutFile::flush_all() noexcept {
   for (OutFile* f = registry_head; f != nullptr; f = f->next_) {
-    if (f->fd_ >= 0 && !f->buf_.empty()) write_all(f->fd_, f->buf_.data(), f->buf_.size());
+    if (f->fd_ >= 0 && (!f->buf_.empty() || f->cut_pending_)) write_records(f->fd_, f->buf_, f->cut_pending_);
     f->buf_.clear();
+  }
+}
+
+void OutFile::flush_all_checked() {
+  for (OutFile* f = registry_head; f != nullptr; f = f->next_) {
+    if (f->fd_ >= 0) f->flush();
   }
 }
 

@@ -43,11 +43,15 @@ class OutFile {
 
   // Flushes every open file (console included); used on the way out.
   static void flush_all() noexcept;
+  // The same at the normal end of a run, where a file that cannot be written
+  // must still end the run with a fatal message naming it.
+  static void flush_all_checked();
 
  private:
   friend OutFile& console();
   void attach_fd(int fd, std::string name);  // for standard output
   int fd_ = -1;
+  bool cut_pending_ = false;  // replace: the old content is cut off at the first write
   bool owns_fd_ = false;
   bool is_tty_ = false;
   std::string name_;

@@ -48,63 +48,97 @@ void parse_scientific(const char* p, const char* end, Decimal& d) {
   d.exponent = neg ? -e : e;
 }
 
-// a b = p + e exactly: with a hardware fused multiply-add, or else by
-// Dekker's splitting (which relies on the build's -ffp-contract=off).
-void two_product(double a, double b, double& p, double& e) {
-  p = a * b;
-#if defined(__FP_FAST_FMA)
-  e = std::fma(a, b, -p);
-#else
-  constexpr double split = 134217729.0;  // 2^27 + 1
-  const double ca = split * a, cb = split * b;
-  const double ah = ca - (ca - a), al = a - ah;
-  const double bh = cb - (cb - b), bl = b - bh;
-  e = ((ah * bh - p) + ah * bl + al * bh) + al * bl;
-#endif
+// "00" .. "99".
+constexpr char digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The 15 decimal digits of 10^14 <= n < 10^15, in independent groups of four
+// so that the divisions overlap.
+void put_15_digits(std::uint64_t n, char* out) {
+  const auto pair = [](char* p, std::uint32_t v) { std::memcpy(p, digit_pairs + 2 * v, 2); };
+  const std::uint64_t hi = n / 100000000U;                               // 7 digits
+  const std::uint32_t lo = static_cast<std::uint32_t>(n - hi * 100000000U);  // 8 digits
+  const std::uint32_t h = static_cast<std::uint32_t>(hi);
+  const std::uint32_t g[4] = {h / 10000U, h % 10000U, lo / 10000U, lo % 10000U};
+  out[0] = static_cast<char>('0' + g[0] / 100U);
+  pair(out + 1, g[0] % 100U);
+  pair(out + 3, g[1] / 100U);
+  pair(out + 5, g[1] % 100U);
+  pair(out + 7, g[2] / 100U);
+  pair(out + 9, g[2] % 100U);
+  pair(out + 11, g[3] / 100U);
+  pair(out + 13, g[3] % 100U);
 }
 
-// The common case, 1e-8 <= |x| < 1e15, without a decimal conversion: the
-// value times the exact power 10^(14-E) lies in [1e14, 1e15), and its exact
-// product p + e rounds to the 15-digit integer.  False for other magnitudes
-// and for exact ties, which the caller converts the slow way.
-bool round_to_15_scaled(double ax, Decimal& d) {
-  static constexpr double pow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// The common case, 1e-8 <= |x| < 1e15, in integer arithmetic: |x| = m 2^-s
+// exactly, so |x| 10^k = m 10^k / 2^s with k = 14 - E (0 <= k <= 22) is a
+// 128-bit integer quotient and remainder, whose integer part lies in
+// [1e14, 1e15) for the right decimal exponent E and rounds to the 15-digit
+// integer n.  False for other magnitudes and for exact ties, which the caller
+// converts the slow way.
+bool round_to_15_scaled(double ax, std::uint64_t& digits, int& decimal_exponent) {
+  using u128 = unsigned __int128;
+  static constexpr std::uint64_t pow10[20] = {1ULL,
+                                              10ULL,
+                                              100ULL,
+                                              1000ULL,
+                                              10000ULL,
+                                              100000ULL,
+                                              1000000ULL,
+                                              10000000ULL,
+                                              100000000ULL,
+                                              1000000000ULL,
+                                              10000000000ULL,
+                                              100000000000ULL,
+                                              1000000000000ULL,
+                                              10000000000000ULL,
+                                              100000000000000ULL,
+                                              1000000000000000ULL,
+                                              10000000000000000ULL,
+                                              100000000000000000ULL,
+                                              1000000000000000000ULL,
+                                              10000000000000000000ULL};
+  constexpr std::uint64_t e14 = 100000000000000ULL, e15 = 1000000000000000ULL;
   if (!(ax >= 1e-8 && ax < 1e15)) return false;
   std::uint64_t bits;
   std::memcpy(&bits, &ax, sizeof bits);
-  const int e2 = static_cast<int>((bits >> 52) & 0x7ffU) - 1023;
-  int exponent = (e2 * 78913) >> 18;  // floor(e2 log10 2): E or E - 1
+  const int biased = static_cast<int>((bits >> 52) & 0x7ffU);
+  const std::uint64_t m = (bits & ((1ULL << 52) - 1)) | (1ULL << 52);
+  const int shift = 1075 - biased;  // 3 .. 80 in this range
+  int exponent = ((biased - 1023) * 78913) >> 18;  // floor(e2 log10 2): E or E - 1
   for (int attempt = 0; attempt < 3; ++attempt) {
     const int k = 14 - exponent;
     if (k < 0 || k > 22) return false;
-    double p, e;
-    two_product(ax, pow10[k], p, e);
-    if (p < 1e14 || (p == 1e14 && e < 0)) {
+    const u128 scaled = k <= 19 ? static_cast<u128>(m) * pow10[k]
+                                : static_cast<u128>(m) * pow10[19] * pow10[k - 19];
+    const std::uint64_t q = static_cast<std::uint64_t>(scaled >> shift);
+    if (q < e14) {
       --exponent;
       continue;
     }
-    if (p > 1e15 || (p == 1e15 && e >= 0)) {
+    if (q >= e15) {
       ++exponent;
       continue;
     }
-    const double r = std::floor(p);
-    const double above_half = ((p - r) - 0.5) + e;  // exact in sign
-    if (above_half == 0) return false;
-    long long n = static_cast<long long>(r) + (above_half > 0 ? 1 : 0);
-    if (n == 1000000000000000LL) {
-      n = 100000000000000LL;
+    const u128 rem = scaled & ((static_cast<u128>(1) << shift) - 1);
+    const u128 half = static_cast<u128>(1) << (shift - 1);
+    if (rem == half) return false;
+    std::uint64_t n = q + (rem > half ? 1 : 0);
+    if (n == e15) {
+      n = e14;
       ++exponent;
     }
-    std::to_chars(d.digits, d.digits + sizeof d.digits, n);
-    d.count = 15;
-    d.exponent = exponent;
+    digits = n;
+    decimal_exponent = exponent;
     return true;
   }
   return false;
 }
 
-// The value rounded to 15 significant digits: digits[0..14] and the decimal
+// The value rounded to 15 significant digits, for the magnitudes and ties
+// that round_to_15_scaled leaves: digits[0..14] and the decimal
 // exponent.  The shortest round-trip digits are cheaper to get than a fixed
 // precision; they give the right 15 digits when they are at most 15 long (the
 // 15-digit spacing is wider than a double's spacing, so the nearest 15-digit
@@ -117,7 +151,6 @@ bool round_to_15_scaled(double ax, Decimal& d) {
 void round_to_15(double x, Decimal& d) {
   char buf[40];
   const double ax = std::fabs(x);
-  if (round_to_15_scaled(ax, d)) return;
   if (ax >= std::numeric_limits<double>::min()) {
     const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
     parse_scientific(buf, r.ptr, d);
@@ -185,6 +218,38 @@ void format_real(double x, char* out) {
     std::memcpy(p, zero.data(), zero.size());
     return;
   }
+  std::uint64_t n;
+  int e;
+  if (round_to_15_scaled(std::fabs(x), n, e)) {
+    // The digits go straight to their columns; the point then goes in.
+    if (e >= -1 && e <= 14) {
+      put_15_digits(n, out + fixed_width - 15);
+      char* p = out + fixed_width - 16;
+      if (e < 0) {
+        *p = '.';
+        *--p = '0';
+      } else {
+        const std::size_t ip = static_cast<std::size_t>(e) + 1;
+        std::memmove(p, p + 1, ip);
+        p[ip] = '.';
+      }
+      if (neg) p[-1] = '-';
+    } else {
+      char* p = end - 5;
+      p[0] = 'E';
+      p[1] = e < 0 ? '-' : '+';
+      const int a = e < 0 ? -e : e;
+      p[2] = static_cast<char>('0' + a / 100);
+      p[3] = static_cast<char>('0' + a / 10 % 10);
+      p[4] = static_cast<char>('0' + a % 10);
+      p -= 15;
+      put_15_digits(n, p);
+      p[-1] = p[0];
+      p[0] = '.';
+      if (neg) p[-2] = '-';
+    }
+    return;
+  }
   Decimal d;
   round_to_15(x, d);
   const int exponent = d.exponent;
@@ -250,9 +315,15 @@ ListWriter& ListWriter::put(int value) {
 }
 
 ListWriter& ListWriter::put(double value) {
-  char buf[real_width];
-  format_real(value, buf);
-  place(std::string_view(buf, real_width));
+  // As place(), with the field formatted in the record itself.
+  if (out_.size() - line_start_ > 1 && out_.size() - line_start_ + real_width > line_limit) {
+    out_.push_back('\n');
+    line_start_ = out_.size();
+    out_.push_back(' ');
+  }
+  const std::size_t at = out_.size();
+  out_.resize(at + real_width);
+  format_real(value, out_.data() + at);
   return *this;
 }
 

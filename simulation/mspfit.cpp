@@ -32,6 +32,12 @@ float rhs_of(const rt::Array1<float>& dy, int k) { return 6.0F * (dy(k + 1) - dy
 int mspfit_fault(int n, const rt::Array1<float>& s, const rt::Array1<float>& y) {
   const int nn = n - 2;
   if (nn < 1) return 0;
+  // A non-finite knot or ordinate spoils the fit whatever else the data hold;
+  // the first interval that touches one is named.
+  for (int i = 1; i <= n - 1; ++i) {
+    if (!std::isfinite(s(i)) || !std::isfinite(s(i + 1))) return i;
+    if (!std::isfinite(y(i)) || !std::isfinite(y(i + 1))) return i;
+  }
   rt::Array1<float> h(n - 1), dy(n - 1);
   intervals(n, s, y, h, dy);
   // The solver's scaling rejects a non-positive diagonal (code 401) before it

@@ -42,9 +42,9 @@ inline constexpr double mspfit_zeta = static_cast<double>(5.0e-6F);
 // zero-length interval, a non-finite knot or ordinate, or an overflow.  Such a
 // system makes the solver iterate to its limit and spreads NaN into every
 // piece.  Returns 0 when the right-hand side is finite, when n < 3 (no system
-// to spoil), and when some diagonal entry is not positive (two successive
-// zero-length intervals: the solver rejects that system itself before it
-// iterates).  Uses exactly the arithmetic of the fit.
+// to spoil), and, for finite knots and ordinates, when some diagonal entry is
+// not positive (two successive zero-length intervals: the solver rejects that
+// system itself before it iterates).  Uses exactly the arithmetic of the fit.
 int mspfit_fault(int n, const rt::Array1<float>& s, const rt::Array1<float>& y);
 
 }  // namespace qv

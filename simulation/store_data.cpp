@@ -58,11 +58,12 @@ void open_fresh(rt::OutFile& f, std::string_view name) {
 }
 
 // Free-format records "x y" of the nodes 1 ... node.  All nodes of a mesh
-// column share one abscissa, so the text of an abscissa is reused while it
-// repeats (a two-value record never wraps, so the fields simply join).
+// column share one abscissa, so the field of an abscissa is formatted once
+// and placed as a text while it repeats (a record of two fields never wraps,
+// so it reads the same).
 void write_node_records(rt::OutFile& f, const Array2<double>& coord, int node) {
   std::string& out = f.buffer();
-  std::string xtext, ytext;
+  std::string xtext;
   double xlast = 0.0;
   bool have = false;
   for (int j = 1; j <= node; ++j) {
@@ -70,14 +71,14 @@ void write_node_records(rt::OutFile& f, const Array2<double>& coord, int node) {
     if (!have || std::memcmp(&x, &xlast, sizeof x) != 0) {
       xtext.clear();
       rt::list_to(xtext, x);
-      xtext.pop_back();  // the record end
+      xtext.erase(0, 1);  // the record start
+      xtext.pop_back();   // the record end
       xlast = x;
       have = true;
     }
-    ytext.clear();
-    rt::list_to(ytext, coord(j, 2));
-    out += xtext;
-    out.append(ytext, 1, std::string::npos);  // without its leading blank
+    rt::ListWriter w(out);
+    w.put(std::string_view(xtext)).put(coord(j, 2));
+    w.end();
     f.commit();
   }
 }

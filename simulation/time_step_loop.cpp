@@ -95,6 +95,10 @@ void time_step_loop() {
   FemGlobalModule& s = fem_globalmodule();
   const int ncycle = s.ncycle;
   for (s.mcycle = 1; s.mcycle <= ncycle; ++s.mcycle) time_step();
+  // The result files stay open to the end of the run; what they still hold
+  // is written now, so that a file that cannot take it ends the run with a
+  // fatal message instead of losing its last records at exit.
+  rt::OutFile::flush_all_checked();
 }
 
 }  // namespace qv

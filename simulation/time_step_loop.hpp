@@ -4,7 +4,8 @@
 // hook, one step of the integrator chosen by tmeth ("RK4": phi_bvp,
 // phit_bvp, rk4thorder; "RK2": phi_bvp, phit_bvp, rk2ndorder; any other
 // value: nothing), the end-of-step update, the free-surface treatment, a
-// check of the new surface, and the per-step output.
+// check of the new surface, and the per-step output.  After the last step
+// every open file is flushed; one that cannot be written is fatal.
 #pragma once
 
 namespace qv {

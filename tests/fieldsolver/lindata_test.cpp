@@ -190,6 +190,26 @@ TEST(Lindata, PointsOnTheBoundaryWithinRoundingAreLocated) {
   EXPECT_EQ(r.s[0], 0.0);
 }
 
+// Below a raised bed and above the surface the points stay outside: the
+// first takes zeros, a later one the values of the last located point.
+TEST(Lindata, BelowARaisedBedIsOutside) {
+  const int nx = 8, nz = 3;
+  const Mesh m = make_mesh(nx, nz, wavy_columns(nx, nz, 3.0, 1.0, 0.4));
+  const int mid = nx / 2 + 1;
+  const double xb = m.coord((mid - 1) * (nz + 1) + 1, 1), yb = m.coord((mid - 1) * (nz + 1) + 1, 2);
+  ASSERT_GT(yb, -0.7);
+  const Result r = interpolate(m, {xb, xb, xb, xb}, {yb - 1e-9, yb + 0.05, -0.95, 0.3});
+  EXPECT_EQ(r.s[0], 0.0);
+  EXPECT_EQ(r.v[0], 0.0);
+  EXPECT_EQ(r.v[4], 0.0);
+  EXPECT_NEAR(r.s[1], sfield(xb, yb + 0.05), 1e-12);
+  for (const int i : {2, 3}) {
+    EXPECT_EQ(r.s[i], r.s[1]);
+    EXPECT_EQ(r.v[i], r.v[1]);
+    EXPECT_EQ(r.v[4 + i], r.v[5]);
+  }
+}
+
 TEST(Lindata, DegenerateElementGivesNonFiniteWithoutCrash) {
   Array2<double> coord(3, 2);
   coord(1, 1) = 0.0, coord(2, 1) = 1.0, coord(3, 1) = 2.0;  // collinear

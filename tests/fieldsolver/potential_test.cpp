@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <regex>
@@ -203,6 +204,103 @@ TEST(Potential, MatchesDenseLapackSolve) {
   const Array1<double> r = solve(p, q);
   const std::vector<double> d = dense_solution(p, q);
   for (int n = 1; n <= p.node; ++n) EXPECT_NEAR(r(n), d[n - 1], 1e-13 * (1.0 + std::fabs(d[n - 1]))) << n;
+}
+
+// The assembly, imposition, elimination and back substitution transcribed
+// step by step into a plain band array: the solve must agree to the last bit
+// (the order of the arithmetic decides the printed digits downstream).
+std::vector<double> literal_band_solution(const Problem& p, const Array1<int>& bcdof, const Array1<double>& values,
+                                          double q) {
+  const int node = p.node, w = p.nhbw;
+  std::vector<double> kb(static_cast<size_t>(node) * w, 0.0), rhs(node + 1, 0.0), sol(node + 1, 0.0);
+  auto K = [&](int i, int j) -> double& { return kb[static_cast<size_t>(i - 1) * w + (j - i)]; };  // j >= i
+  for (int e = 1; e <= p.element; ++e) {
+    int N[4];
+    double x[4], y[4];
+    for (int a = 1; a <= 3; ++a) {
+      N[a] = p.elenod(e, a);
+      x[a] = p.coord(N[a], 1);
+      y[a] = p.coord(N[a], 2);
+    }
+    const double b[4] = {0, y[2] - y[3], y[3] - y[1], y[1] - y[2]};
+    const double c[4] = {0, x[3] - x[2], x[1] - x[3], x[2] - x[1]};
+    const double a4 = 2.0 * ((x[2] * y[3] - x[3] * y[2]) + (x[3] * y[1] - x[1] * y[3]) + (x[1] * y[2] - x[2] * y[1]));
+    double fe[4] = {0, 0, 0, 0};
+    if (e % 2 == 0 && e <= 2 * p.nz) {
+      const double g = -0.5 * q * std::fabs(y[3] - y[1]);
+      fe[1] = g;
+      fe[3] = g;
+    }
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j)
+        if (N[i] <= N[j]) K(N[i], N[j]) += (b[i] * b[j] + c[i] * c[j]) / a4;
+    for (int i = 1; i <= 3; ++i) rhs[N[i]] += fe[i];
+  }
+  for (int k = 1; k <= bcdof.size(); ++k) {
+    const int n = bcdof(k);
+    const double v = values(k);
+    for (int i = std::max(1, n - w + 1); i <= n - 1; ++i) {
+      rhs[i] -= K(i, n) * v;
+      K(i, n) = 0.0;
+    }
+    rhs[n] = v;
+    K(n, n) = 1.0;
+    for (int j = n + 1; j <= std::min(node, n + w - 1); ++j) {
+      rhs[j] -= K(n, j) * v;
+      K(n, j) = 0.0;
+    }
+  }
+  for (int k = 1; k <= node - 1; ++k)
+    for (int i = k + 1; i <= std::min(node, k + w - 1); ++i) {
+      const double f = K(k, i) / K(k, k);
+      rhs[i] -= f * rhs[k];
+      for (int j = i; j <= std::min(node, k + w - 1); ++j) K(i, j) -= f * K(k, j);
+    }
+  sol[node] = rhs[node] / K(node, node);
+  for (int i = node - 1; i >= 1; --i) {
+    double sum = 0.0;
+    for (int j = i + 1; j <= std::min(node, i + w - 1); ++j) sum += K(i, j) * sol[j];
+    sol[i] = (rhs[i] - sum) / K(i, i);
+  }
+  return sol;
+}
+
+TEST(Potential, BitForBitTheWrittenArithmetic) {
+  const struct {
+    int nx, nz;
+  } cases[] = {{1, 1}, {3, 1}, {5, 4}, {9, 6}};
+  for (const auto& tc : cases) {
+    qvtest::Columns c = qvtest::even_columns(tc.nx, tc.nz, kL, kH, wavy,
+                                             [nz = tc.nz](int k, int j) { return jitter_frac(k, j, nz); });
+    c.ybed = [nx = tc.nx](int j) { return -kH + 0.15 * (j - 1) / nx; };
+    Problem p = make_problem(tc.nx, tc.nz, c);
+    for (int j = 1; j <= tc.nx + 1; ++j) p.values(j) = std::sin(1.3 * j) / 3.0 + 0.1;
+    // Also a list that names a node twice (the later value wins) and an
+    // interior node.
+    Array1<int> bc(tc.nx + 3);
+    Array1<double> vals(tc.nx + 3);
+    for (int j = 1; j <= tc.nx + 1; ++j) {
+      bc(j) = p.bcdof(j);
+      vals(j) = p.values(j);
+    }
+    bc(tc.nx + 2) = p.bcdof(1);
+    vals(tc.nx + 2) = -0.75;
+    bc(tc.nx + 3) = tc.nz;  // below the first surface node (the bed node when nz = 1)
+    vals(tc.nx + 3) = 0.3;
+    const double q = 0.61;
+    for (const bool twice : {false, true}) {
+      const Array1<int>& b = twice ? bc : p.bcdof;
+      const Array1<double>& v = twice ? vals : p.values;
+      Array1<double> r(p.node);
+      qv::potential(p.node, p.element, p.nz, b, v, b.size(), p.elenod, p.coord, q, p.nhbw, r);
+      const std::vector<double> lit = literal_band_solution(p, b, v, q);
+      for (int n = 1; n <= p.node; ++n) EXPECT_EQ(r(n), lit[n]) << tc.nx << "x" << tc.nz << " node " << n;
+      if (twice) {
+        EXPECT_EQ(r(p.bcdof(1)), -0.75);
+        EXPECT_EQ(r(tc.nz), 0.3);
+      }
+    }
+  }
 }
 
 TEST(Potential, DegenerateElementGivesNonFiniteWithoutCrash) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "fieldsolver/field_support.hpp"
 
 namespace {
@@ -93,6 +95,21 @@ TEST(SigVelocity, BothMethodsShareV2) {
   for (int j = 1; j <= nx + 1; ++j) EXPECT_EQ(a.v2(j), b.v2(j));
 }
 
+// On a straight surface over equally spaced columns the finite differences
+// and the spline windows give the same slope, so both methods agree.
+TEST(SigVelocity, MethodsAgreeOnStraightSurfaceEvenColumns) {
+  const int nx = 7;
+  const Field f = make_field(nx, 3, qvtest::even_columns(nx, 3, 3.5, kH, [](double x) { return 0.06 * x - 0.02; }),
+                             [](double x, double y) { return std::sin(x) * std::exp(0.5 * y); });
+  SurfaceOut a(nx), b(nx);
+  run(false, f, surface_eta(f), 0.3, a);
+  run(true, f, surface_eta(f), 0.3, b);
+  for (int j = 1; j <= nx + 1; ++j) {
+    EXPECT_NEAR(a.etax(j), b.etax(j), 1e-14) << j;
+    EXPECT_NEAR(a.v1(j), b.v1(j), 1e-13) << j;
+  }
+}
+
 TEST(SigVelocityDom, FlatSurfaceLinearFieldAtEveryNode) {
   const double a = 0.8, b = -0.3, q = 0.2;
   for (const int nz : {1, 2, 4}) {
@@ -105,6 +122,33 @@ TEST(SigVelocityDom, FlatSurfaceLinearFieldAtEveryNode) {
       for (int k = 1; k <= nz + 1; ++k) {
         const int n = (j - 1) * (nz + 1) + k;
         const double u = j == 1 ? q : j == nx + 1 ? 0.0 : a;
+        EXPECT_NEAR(vel(n, 1), u, 1e-12) << nz << " " << j << " " << k;
+        EXPECT_NEAR(vel(n, 2), k == 1 ? 0.0 : b, 1e-12) << nz << " " << j << " " << k;
+      }
+    }
+  }
+}
+
+// Levels at fixed sigma over a flat bed at -h under a straight sloping
+// surface, on uneven columns: for phi = a*x + b*y the derivative along a
+// level is a + b*s*sigma and the sigma derivative b*(eta + h), so the chain
+// rule gives u = a inside, q - s*b*sigma on the first column and -s*b*sigma
+// on the last, and v = b (0 on the bed).
+TEST(SigVelocityDom, SlopingSurfaceChainRuleAtEveryNode) {
+  const double a = 0.8, b = -0.3, q = 0.2, s = 0.07;
+  for (const int nz : {1, 2, 5}) {
+    const int nx = 6;
+    qvtest::Columns c = qvtest::distorted(nx, nz, s, 0.04);
+    c.ybed = [](int) { return -kH; };
+    c.frac = [nz](int k, int) { return std::pow((k - 1.0) / nz, 0.8); };
+    const Field f = make_field(nx, nz, c, [=](double x, double y) { return a * x + b * y; });
+    Array2<double> vel(f.node(), 2);
+    qv::sigvelocitydom(nx, nz, f.node(), surface_eta(f), f.pp, f.coord, q, kH, vel);
+    for (int j = 1; j <= nx + 1; ++j) {
+      for (int k = 1; k <= nz + 1; ++k) {
+        const int n = (j - 1) * (nz + 1) + k;
+        const double sigma = std::pow((k - 1.0) / nz, 0.8);
+        const double u = j == 1 ? q - s * b * sigma : j == nx + 1 ? -s * b * sigma : a;
         EXPECT_NEAR(vel(n, 1), u, 1e-12) << nz << " " << j << " " << k;
         EXPECT_NEAR(vel(n, 2), k == 1 ? 0.0 : b, 1e-12) << nz << " " << j << " " << k;
       }

@@ -76,8 +76,28 @@ TEST(VelocityFd, EulerSlopeOfStraightSurfaceOnEvenColumns) {
 // Each interior slope comes from the right five-point window: window 1..5 for
 // columns 1..3, windows centred on each column up to nx-2, the last window for
 // the last three columns.
+// On uneven columns the four end slopes of "EUL" all use the first spacing,
+// the right end included: hand values for X = 0, 0.5, 1.5, 2.5, 3.25, 4 and
+// Y = 0, 0.1, 0.3, 0.2, 0.35, 0.05 (first spacing 0.5).
+TEST(VelocityFd, EulerEndSlopesUseTheFirstSpacing) {
+  const int nx = 5, nz = 2;
+  const double X[] = {0.0, 0.5, 1.5, 2.5, 3.25, 4.0}, Y[] = {0.0, 0.1, 0.3, 0.2, 0.35, 0.05};
+  qvtest::Columns c;
+  c.xcol = [&X](int j) { return X[j - 1]; };
+  c.ybed = [](int) { return -1.0; };
+  c.ysurf = [&Y](int j) { return Y[j - 1]; };
+  c.frac = [](int k, int) { return (k - 1.0) / 2.0; };
+  const Field f = make_field(nx, nz, c, [](double x, double y) { return x * y; });
+  Out o(nx);
+  qv::velocityfde(nx, nz, f.pp.size(), f.pp, f.coord, 0.0, o.v1, o.v2, o.etax);
+  EXPECT_NEAR(o.etax(1), 0.1, 1e-15);                    // (0.4 - 0 - 0.3) / 1
+  EXPECT_NEAR(o.etax(2), 0.3, 1e-15);                    // (0.3 - 0) / 1
+  EXPECT_NEAR(o.etax(5), 1.05 - 0.8 + 0.3, 1e-15);       // 3*0.35 - 4*0.2 + 0.3
+  EXPECT_NEAR(o.etax(6), 0.15 - 1.4 + 0.2, 1e-15);       // 3*0.05 - 4*0.35 + 0.2
+}
+
 TEST(VelocityFd, WindowsCoverTheSurfaceInOrder) {
-  const int nx = 8;
+  for (const int nx : {4, 5, 8}) {
   const Field f = make_field(nx, 2, uneven(nx, 2, 0.0, 0.0), [](double x, double) { return std::exp(0.7 * x); });
   Out o(nx);
   qv::velocityfd(nx, 2, f.pp.size(), f.pp, f.coord, 0.0, o.v1, o.v2);
@@ -98,6 +118,7 @@ TEST(VelocityFd, WindowsCoverTheSurfaceInOrder) {
   EXPECT_EQ(o.v1(nx), d[3]);
   // v1(2) interpolates between the paddle value and column 3.
   EXPECT_DOUBLE_EQ(o.v1(2), o.v1(3) - (o.v1(3) - 0.0) * (xs(3) - xs(2)) / (xs(3) - xs(1)));
+  }
 }
 
 TEST(VelocityFd, StandingWaveConverges) {

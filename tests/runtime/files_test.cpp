@@ -92,6 +92,36 @@ TEST(OutFile, ReplaceOverwritesAndAppendAppends) {
   EXPECT_TRUE(qvtest::file_exists(dir.file("new.dat")));
 }
 
+// A replaced file holds exactly its new content, however long the old one
+// was and whichever way the file is left: close, flush_all, destructor, or
+// closed with nothing written.
+TEST(OutFile, ReplacedFileLosesAllOfALongerOldContent) {
+  qvtest::ScratchDir dir;
+  const std::string old_content(300000, 'o');
+  std::string long_new;
+  for (int i = 0; i < 2000; ++i) long_new += std::string(59, static_cast<char>('a' + i % 26)) + "\n";  // 120000 bytes
+  enum class End { close, flush_all, destructor };
+  for (const std::string& content : {std::string("short\n"), long_new, std::string()}) {
+    for (const End end : {End::close, End::flush_all, End::destructor}) {
+      qvtest::write_file(dir.file("r.dat"), old_content);
+      {
+        rt::OutFile f;
+        f.open("r.dat", rt::OpenMode::replace);
+        for (std::size_t p = 0; p < content.size(); p += 60) {
+          f.write(content.substr(p, 60));
+          f.commit();
+        }
+        if (end == End::close) f.close();
+        if (end == End::flush_all) {
+          rt::OutFile::flush_all();
+          EXPECT_EQ(qvtest::read_file(dir.file("r.dat")), content) << content.size();
+        }
+      }
+      EXPECT_EQ(qvtest::read_file(dir.file("r.dat")), content) << content.size() << " " << static_cast<int>(end);
+    }
+  }
+}
+
 TEST(OutFile, BufferIsWrittenAtTheThresholdAndByFlushAll) {
   qvtest::ScratchDir dir;
   rt::OutFile a, b;

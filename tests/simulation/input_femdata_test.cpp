@@ -147,6 +147,31 @@ TEST_F(InputFemdata, RegularWaveRampsOverTwoPeriods) {
   EXPECT_EQ(qvtest::read_file(dir.file("INPUTSIGNAL.DAT")).size(), 13U * 65U);
 }
 
+TEST_F(InputFemdata, RegularWaveSignalTableRecords) {
+  // Period 1 (omg = 6.28 in single precision), def 0.1, amp 0.05, dt 0.5: the
+  // ramp covers t < 2 with difference-quotient accelerations, t = 2 ... 2.5
+  // take the closed forms.  Records worked out independently in double
+  // precision and printed in F16.8.
+  Settings s;
+  s.rec10 = "0.1 0.05";
+  s.rec11 = "6.280000209808349609375";
+  s.ncycle = "5";
+  s.dt = "0.5";
+  run(s);
+  EXPECT_EQ(qvtest::read_file(dir.file("INPUTSIGNAL.DAT")),
+            "      0.00000000      0.00000000      0.00000000      0.00000000\n"
+            "      0.25000000      0.00190111      0.02387791      0.09551162\n"
+            "      0.50000000      0.00001165      0.00014632     -0.09492633\n"
+            "      0.75000000     -0.01541908     -0.19366363     -0.77523981\n"
+            "      1.00000000     -0.00007956     -0.00099932      0.77065723\n"
+            "      1.25000000      0.03454382      0.43387037      1.73947876\n"
+            "      1.50000000      0.00020380      0.00255969     -1.72524270\n"
+            "      1.75000000     -0.04808289     -0.60392109     -2.42592311\n"
+            "      2.00000000     -0.00031851     -0.00400046      3.94376024\n"
+            "      2.25000000      0.04999872      0.62798389      0.02826317\n"
+            "      2.50000000      0.00039813      0.00500055     -3.94371523\n");
+}
+
 TEST_F(InputFemdata, LinearTimeSeriesGivesItsSlope) {
   // Displacement 0.1 + 0.3 t sampled off the grid: linear interpolation and
   // the natural spline both reproduce it.

@@ -16,25 +16,10 @@
 namespace {
 
 using regridtest::floats;
+using regridtest::Pattern;
 using rt::Array1;
 
 constexpr double kZeta = 4.999999873689376e-6;
-
-// The full-row tridiagonal pattern of the n-2 interior moments.
-struct Pattern {
-  Array1<int> ia, ja;
-  explicit Pattern(int n) {
-    const int nn = n - 2;
-    ia.allocate(n - 1);
-    ja.allocate(nn > 0 ? 3 * nn - 2 : 0);
-    int p = 1;
-    for (int k = 1; k <= nn; ++k) {
-      ia(k) = p;
-      for (int c = std::max(1, k - 1); c <= std::min(nn, k + 1); ++c) ja(p++) = c;
-    }
-    ia(nn + 1 > 0 ? nn + 1 : 1) = p;
-  }
-};
 
 struct Fit {
   int n = 0;

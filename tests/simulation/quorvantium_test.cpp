@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "runtime/listio.hpp"
-#include "simulation/wavecalculator.hpp"
 #include "support/testsupport.hpp"
 #include "startup_support.hpp"
 
@@ -54,24 +52,29 @@ TEST(Startup, NewRunWithoutStepsWritesTheStartupFiles) {
   EXPECT_EQ(banner.substr(76, 76), "     QUORVANTIUM -- Finite Element Nonlinear Wave Simulator in 2D Tank     \n");
   EXPECT_EQ(banner.size(), 4U * 76U);
   EXPECT_EQ(banner.substr(3 * 76), " " + stars + "\n");
+  // The credit line: its text centred in 74 columns.
+  const std::string credit = banner.substr(2 * 76 + 1, 74);
+  const std::size_t first = credit.find_first_not_of(' ');
+  ASSERT_NE(first, std::string::npos);
+  const std::size_t right = 73 - credit.find_last_not_of(' ');
+  EXPECT_LE(first > right ? first - right : right - first, 1U) << credit;
 
-  double wl = 0.0;
-  qv::wavecalculator(static_cast<double>(6.28f) / 2.5, 1.0, wl);
-  std::string wave_length;
-  rt::list_to(wave_length, "Wave length is", wl);
+  // T = 6.28/2.5 in the single-precision constant, h = 1: the dispersion
+  // iteration L := 1.56 T^2 tanh(6.28 h / L) settles at 7.023138114810727
+  // after 28 evaluations (worked out by hand in double precision).
   EXPECT_EQ(r.out.substr(banner.size()),
             " IF YOU NEED THE VELOCITY IN THE ENTIRE DOMAIN.. \n"
             "   PLS UNCOMMENT THE OPEN/WRITE(6,...) STATEMENTS.. ITS BEEN DISABLED TO MINIMIZE TIME\n"
-            " WAVE PERIOD   2.51200008392334     \n" +
-                wave_length +
-                " Length of the beach(NEGATIVE VALUE- NO BEACH)\n"
-                "    1.00000000000000     \n"
-                " NAME OF THE FILE\n"
-                " DIRCHLET NODES (Y/N)\n"
-                " EXTRACT FOR MLPG(Y/N)\n"
-                " INPUT EXTRACTION LOCATION FOR WEAKLY COUPLED MODEL \n"
-                "   0.500000000000000        1.50000000000000                2           3\n"
-                " Number of non-zero entries          14\n");
+            " WAVE PERIOD   2.51200008392334     \n"
+            " Wave length is   7.02313811481073     \n"
+            " Length of the beach(NEGATIVE VALUE- NO BEACH)\n"
+            "    1.00000000000000     \n"
+            " NAME OF THE FILE\n"
+            " DIRCHLET NODES (Y/N)\n"
+            " EXTRACT FOR MLPG(Y/N)\n"
+            " INPUT EXTRACTION LOCATION FOR WEAKLY COUPLED MODEL \n"
+            "   0.500000000000000        1.50000000000000                2           3\n"
+            " Number of non-zero entries          14\n");
 
   EXPECT_EQ(qvtest::read_file(dir.file("tiny INFO.dat")),
             " WATER DEPTH   1.00000000000000     \n"
@@ -129,6 +132,21 @@ TEST(Startup, TargetsBeyondTheSeriesPauseAndHoldTheLastSample) {
   EXPECT_TRUE(qvtest::file_exists(dir.file("ID.dat")));
 }
 
+TEST(Startup, LastSampleAtTheLastTargetIsBeyondTheSeries) {
+  // No steps: the only target is t = 0, which equals the last sample time, so
+  // no sample lies strictly after it; the run reports, pauses once and holds
+  // the last sample's displacement.
+  qvtest::ScratchDir dir;
+  qvtest::write_file(dir.file("series.dat"), "2\n-1.0 0.3\n0.0 0.7\n");
+  qvtest::write_file(dir.file("FEMINPUT.dat"), Settings{}.series("series.dat").text());
+  const qvtest::RunResult r = qvtest::run_program(dir.path());
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(r.pauses, 1);
+  EXPECT_EQ(qvtest::count_of(r.out, " ERROR IN INTERPOLATION\n"), 1U) << r.out;
+  EXPECT_EQ(qvtest::read_file(dir.file("INPUTSIGNAL.DAT")),
+            "      0.00000000      0.70000000      0.00000000      0.00000000\n");
+}
+
 TEST(Startup, UnusedLastSectionMayLieOutsideTheTank) {
   // With nxmov = 0 only xmov1 is a section; xmov2 is not used.
   qvtest::ScratchDir dir;
@@ -162,6 +180,13 @@ TEST(Startup, RejectedSettingsEndTheRunBeforeAnyResultFile) {
        {"record 18", "nx = 3", "LAN"}},
       {"SIGL with three surface nodes", [](Settings& s) { s.method = "3"; s.nx = "2"; s.nz = "2"; },
        {"record 18", "nx = 2", "SIGL"}},
+      {"EUL with four surface nodes", [](Settings& s) { s.method = "5"; s.nx = "3"; s.nz = "2"; },
+       {"record 18", "nx = 3", "EUL"}},
+      {"SIG with four surface nodes", [](Settings& s) { s.method = "6"; s.nx = "3"; s.nz = "2"; },
+       {"record 18", "nx = 3", "SIG"}},
+      {"ELSQ with four surface nodes", [](Settings& s) { s.method = "7"; s.nx = "3"; s.nz = "2"; },
+       {"record 18", "nx = 3", "ELSQ"}},
+      {"one cell deep for SIGL", [](Settings& s) { s.method = "3"; s.nx = "3"; }, {"record 19", "nz = 1"}},
       {"LSQ with two surface nodes", [](Settings& s) { s.method = "4"; s.nz = "2"; }, {"record 18", "nx = 1", "LSQ"}},
       {"no probes", [](Settings& s) { s.probes = "0 0.25 0.5"; }, {"record 27", "noxwp = 0"}},
       {"too many probes", [](Settings& s) { s.probes = "99 0.0 0.01"; }, {"record 27", "noxwp = 99"}},
@@ -169,6 +194,11 @@ TEST(Startup, RejectedSettingsEndTheRunBeforeAnyResultFile) {
        [](Settings& s) { s.depths = "1.0 0.5"; s.slopes = "0.5 1.0 1.5 1.8"; s.probes = "0 0.25 0.5"; },
        {"record 28", "noxwp = 0"}},
       {"last probe at the wall", [](Settings& s) { s.probes = "5 1.0 0.25"; }, {"record 27", "intxwp", "probe 5"}},
+      // 0.1 added 19 times is 1.9000000000000006, the tank length here, while
+      // 19*0.1 is 1.9000000000000001: the probes are placed by the running sum.
+      {"probe accumulated onto the wall",
+       [](Settings& s) { s.length = "1.9000000000000006"; s.probes = "20 0.0 0.1"; },
+       {"record 27", "intxwp", "probe 20"}},
       {"alpha zero", [](Settings& s) { s.alpha = "0.0"; }, {"record 20", "alpha = 0"}},
       {"alpha NaN", [](Settings& s) { s.alpha = "nan"; }, {"record 20", "alpha = nan"}},
       {"time step zero", [](Settings& s) { s.dt = "0"; }, {"record 13", "dt = 0"}},
@@ -184,6 +214,11 @@ TEST(Startup, RejectedSettingsEndTheRunBeforeAnyResultFile) {
       {"gauge before the paddle", [](Settings& s) { s.gauges = "-0.1 0.5 1.0 1.5 0.25 0.75"; },
        {"record 21", "xwp0 = -0.1"}},
       {"last section at the wall", [](Settings& s) { s.sections = "0.5 2.0 3 2"; }, {"record 24", "xmov2 = 2"}},
+      // (1.9 - 0)/19 added 19 times to 0 reaches 1.9000000000000006, the tank
+      // length, though xmov2 = 1.9 itself lies inside.
+      {"section accumulated onto the wall",
+       [](Settings& s) { s.length = "1.9000000000000006"; s.sections = "0.0 1.9 19 3"; },
+       {"record 24", "xmov2 = 1.9", "section 19"}},
       {"single section before the paddle", [](Settings& s) { s.sections = "-1.0 1.0 0 2"; },
        {"record 24", "xmov1 = -1"}},
       {"signal table overflows", [](Settings& s) { s.ncycle = "1073741824"; }, {"record 12", "ncycle = 1073741824"}},
@@ -201,6 +236,8 @@ TEST(Startup, RejectedSettingsEndTheRunBeforeAnyResultFile) {
       {"series starting late", [](Settings& s) { s.series("series.dat"); }, {"series.dat", "first sample time 0.5"},
        {{"series.dat", "2\n0.5 0.0\n3.0 1.0\n"}}},
       {"series file missing", [](Settings& s) { s.series("series.dat"); }, {"series.dat"}},
+      {"series shorter than its count", [](Settings& s) { s.series("series.dat"); }, {"series.dat"},
+       {{"series.dat", "3\n-1.0 0.0\n1.0 0.1\n"}}},
       {"continuation run", [](Settings& s) { s.start = "2"; }, {"record 6", "start mode = 2", "continuation"}},
   };
   for (const Rejected& c : cases) {
@@ -219,6 +256,31 @@ TEST(Startup, RejectedSettingsEndTheRunBeforeAnyResultFile) {
     EXPECT_EQ(r.exit_status, 1);
     for (const std::string& m : c.message) EXPECT_NE(r.err.find(m), std::string::npos) << "wanted: " << m << "\n" << r.err;
     EXPECT_EQ(snapshot(dir.path()), before);
+  }
+}
+
+TEST(Startup, SettingsAtTheLimitsAreAccepted) {
+  const std::vector<std::pair<const char*, std::function<void(Settings&)>>> cases = {
+      {"2500 surface nodes", [](Settings& s) { s.nx = "2499"; }},
+      {"98 probes, the last inside the tank", [](Settings& s) { s.probes = "98 0.0 0.02"; }},
+      {"gauges at the paddle and just before the wall",
+       [](Settings& s) { s.gauges = "0.0 1.999 1.0 1.5 0.25 0.75"; }},
+      {"five surface nodes for LAN", [](Settings& s) { s.method = "1"; s.nx = "4"; s.nz = "2"; }},
+      {"four surface nodes for SIGL", [](Settings& s) { s.method = "3"; s.nx = "3"; s.nz = "2"; }},
+      {"three surface nodes for LSQ", [](Settings& s) { s.method = "4"; s.nx = "2"; s.nz = "2"; }},
+      {"run name of 16 characters, its names still distinct", [](Settings& s) { s.name = "abcdefghijklmnop"; }},
+      {"run name of 20 characters, no prefix", [](Settings& s) { s.name = "abcdefghijklmnopqrst"; }},
+      {"RK2 followed by a blank", [](Settings& s) { s.tmeth = "'RK2 '"; }},
+  };
+  for (const auto& [what, change] : cases) {
+    SCOPED_TRACE(what);
+    qvtest::ScratchDir dir;
+    Settings s;
+    change(s);
+    qvtest::write_file(dir.file("FEMINPUT.dat"), s.text());
+    const qvtest::RunResult r = qvtest::run_program(dir.path());
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_TRUE(qvtest::file_exists(dir.file("ID.dat")));
   }
 }
 

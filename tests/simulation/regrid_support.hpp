@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -30,6 +31,22 @@ inline rt::Array1<float> floats(const std::vector<double>& v) {
   for (int i = 1; i <= a.size(); ++i) a(i) = static_cast<float>(v[static_cast<std::size_t>(i - 1)]);
   return a;
 }
+
+// The full-row tridiagonal pattern of the n-2 interior moments.
+struct Pattern {
+  rt::Array1<int> ia, ja;
+  explicit Pattern(int n) {
+    const int nn = n - 2;
+    ia.allocate(n - 1);
+    ja.allocate(nn > 0 ? 3 * nn - 2 : 0);
+    int p = 1;
+    for (int k = 1; k <= nn; ++k) {
+      ia(k) = p;
+      for (int c = std::max(1, k - 1); c <= std::min(nn, k + 1); ++c) ja(p++) = c;
+    }
+    ia(nn + 1 > 0 ? nn + 1 : 1) = p;
+  }
+};
 
 // Standard output of fn(), which runs in this process.
 inline std::string capture_console(const std::function<void()>& fn) {

@@ -14,6 +14,7 @@
 
 #include "runtime/fatal.hpp"
 #include "simulation/fem_globalmodule.hpp"
+#include "simulation/mspfit.hpp"
 #include "regrid_support.hpp"
 
 namespace {
@@ -262,6 +263,52 @@ TEST(Regrid, EveryRegridStartsFromDefaults) {
   EXPECT_EQ(flatten(again), flatten(clean));
 }
 
+// Within a regrid the second and the third fit start from the solver's
+// estimates of the fit before; only the first starts from the defaults.  The
+// parameters the regrid leaves are those of the three fits run in turn with
+// the first flag set once, and not those of fits that each start afresh.
+TEST(Regrid, FitsOfOneRegridCarryTheSolverEstimates) {
+  const Surface s = curved(41);
+  const regridtest::ChildResult r = regridtest::run_answering_pauses([&] {
+    install(s);
+    qv::regrid_freesurface();
+    std::vector<double> v;
+    const auto record = [&v](const Array1<int>& ip, const Array1<double>& rp) {
+      for (int i = 1; i <= 12; ++i) v.push_back(ip(i));
+      for (int i = 1; i <= 12; ++i) v.push_back(i == 9 || i == 10 ? 0.0 : rp(i));  // CPU times vary
+    };
+    record(qv::regrid_storage().iparm1, qv::regrid_storage().rparm1);
+    const OldSplines old(s);
+    const int n = s.n();
+    const regridtest::Pattern p(n);
+    const Array1<float> xs = regridtest::floats(old.xs), ys = regridtest::floats(old.ys),
+                        ps = regridtest::floats(old.ps);
+    Array1<float> q3(n - 1), q2(n - 1), q1(n - 1), q0(n - 1);
+    for (const bool afresh : {false, true}) {
+      Array1<int> ip(12);
+      Array1<double> rp(12);
+      bool first = true;
+      for (const Array1<float>* y : {&xs, &ys, &ps}) {
+        if (afresh) first = true;
+        qv::mspfit(n, old.arclen, *y, 99.0F, 99.0F, ip, rp, p.ia, p.ja, q3, q2, q1, q0, first);
+      }
+      record(ip, rp);
+    }
+    return v;
+  });
+  ASSERT_EQ(r.exit_status, 0) << r.out;
+  EXPECT_EQ(r.pauses, 0) << r.out;
+  ASSERT_EQ(r.values.size(), 72U);
+  const std::vector<double> regrid(r.values.begin(), r.values.begin() + 24);
+  const std::vector<double> carried(r.values.begin() + 24, r.values.begin() + 48);
+  const std::vector<double> afresh(r.values.begin() + 48, r.values.end());
+  EXPECT_EQ(regrid, carried);
+  // The adaptive estimates (iterations, CME, OMEGA, SPECR) show the difference.
+  bool differs = false;
+  for (const std::size_t slot : {0U, 13U, 16U, 17U}) differs = differs || carried[slot] != afresh[slot];
+  EXPECT_TRUE(differs);
+}
+
 // Two nodes: each of the three fits has an empty system (solver code 51) and
 // pauses; no node moves, both come back rounded to single precision.
 TEST(Regrid, TwoNodesPauseThreeTimes) {
@@ -292,10 +339,15 @@ TEST(Regrid, DegenerateSurfaceIsLeftUntouched) {
     int pair;       // first node of the pair the warning names
   };
   for (const Case c : {Case{"coincident", 6, 5}, Case{"nan potential", 7, 6}, Case{"infinite elevation", 1, 1},
-                       Case{"coincident last", 21, 20}}) {
+                       Case{"coincident last", 21, 20}, Case{"nan potential beside a double zero interval", 12, 11}}) {
     Surface s = curved(21);
     const std::size_t k = static_cast<std::size_t>(c.node - 1);
-    if (std::string(c.what).starts_with("coincident")) {
+    if (std::string(c.what).starts_with("nan potential beside")) {
+      // Alone, the two zero-length intervals are the solver's to reject.
+      s.x[5] = s.x[6] = s.x[4];
+      s.eta[5] = s.eta[6] = s.eta[4];
+      s.fps[k] = std::numeric_limits<double>::quiet_NaN();
+    } else if (std::string(c.what).starts_with("coincident")) {
       s.x[k] = s.x[k - 1];
       s.eta[k] = s.eta[k - 1];
     } else if (std::string(c.what) == "nan potential") {
@@ -329,38 +381,44 @@ TEST(Regrid, DegenerateSurfaceIsLeftUntouched) {
 // every interior node lies on the old chord polygon, evaluated in single
 // precision exactly as the pieces are: dy*t + y.  Being exact, this also
 // shows the arc lengths summed in double precision and rounded at every node
-// (summed in single precision they differ by an ulp at many of these 2500
-// nodes, the full capacity).
+// (summed in single precision they differ by an ulp at many of the 2500
+// nodes of the full capacity), and the coordinate differences of a chord
+// formed in single precision (on the five-node surface, formed in double
+// precision they give a first chord one ulp longer).
 TEST(Regrid, DoubleZeroIntervalTakesChordsAfterPauses) {
-  Surface s = curved(qv::RegridStorage::capacity);
-  s.x[5] = s.x[6] = s.x[4];
-  s.eta[5] = s.eta[6] = s.eta[4];
-  const Regridded r = regridded(s);
-  ASSERT_EQ(r.exit_status, 0) << r.out;
-  EXPECT_EQ(r.pauses, 3) << r.out;
-  EXPECT_EQ(regridtest::count_of(r.out, "DIAGONAL ENTRY IN ROW"), 3) << r.out;
-  const Surface& got = r.surface;
-  ASSERT_EQ(got.n(), s.n());
-  const OldSplines old(s);
-  const int n = s.n();
-  const auto chord = [&](const std::vector<double>& y, float at) {
-    int m = 2;
-    while (m <= n && old.arclen(m) < at) ++m;
-    const int j = m <= n ? m - 1 : n - 1;
-    const float y0 = static_cast<float>(y[static_cast<std::size_t>(j - 1)]);
-    const float y1 = static_cast<float>(y[static_cast<std::size_t>(j)]);
-    const float dy = (y1 - y0) / (old.arclen(j + 1) - old.arclen(j));
-    return static_cast<double>(dy * (at - old.arclen(j)) + y0);
-  };
-  int wrong = 0;
-  for (int i = 2; i <= n - 1; ++i) {
-    const std::size_t k = static_cast<std::size_t>(i - 1);
-    const float at = static_cast<float>(old.at(i));
-    if (got.x[k] != chord(old.xs, at) || got.eta[k] != chord(old.ys, at) || got.fps[k] != chord(old.ps, at)) {
-      if (++wrong <= 5) ADD_FAILURE() << "node " << i;
+  Surface full = curved(qv::RegridStorage::capacity);
+  full.x[5] = full.x[6] = full.x[4];
+  full.eta[5] = full.eta[6] = full.eta[4];
+  const double x2 = 0.294620544, e2 = 0.039320536;
+  const Surface five{{0.25, x2, x2, x2, 0.9}, {-0.000165612873, e2, e2, e2, 0.01}, {0.3, 0.5, 0.5, 0.5, 0.2}};
+  for (const Surface& s : {full, five}) {
+    const Regridded r = regridded(s);
+    ASSERT_EQ(r.exit_status, 0) << r.out;
+    EXPECT_EQ(r.pauses, 3) << r.out;
+    EXPECT_EQ(regridtest::count_of(r.out, "DIAGONAL ENTRY IN ROW"), 3) << r.out;
+    const Surface& got = r.surface;
+    ASSERT_EQ(got.n(), s.n());
+    const OldSplines old(s);
+    const int n = s.n();
+    const auto chord = [&](const std::vector<double>& y, float at) {
+      int m = 2;
+      while (m <= n && old.arclen(m) < at) ++m;
+      const int j = m <= n ? m - 1 : n - 1;
+      const float y0 = static_cast<float>(y[static_cast<std::size_t>(j - 1)]);
+      const float y1 = static_cast<float>(y[static_cast<std::size_t>(j)]);
+      const float dy = (y1 - y0) / (old.arclen(j + 1) - old.arclen(j));
+      return static_cast<double>(dy * (at - old.arclen(j)) + y0);
+    };
+    int wrong = 0;
+    for (int i = 2; i <= n - 1; ++i) {
+      const std::size_t k = static_cast<std::size_t>(i - 1);
+      const float at = static_cast<float>(old.at(i));
+      if (got.x[k] != chord(old.xs, at) || got.eta[k] != chord(old.ys, at) || got.fps[k] != chord(old.ps, at)) {
+        if (++wrong <= 5) ADD_FAILURE() << n << " nodes: node " << i;
+      }
     }
+    EXPECT_EQ(wrong, 0) << n << " nodes";
   }
-  EXPECT_EQ(wrong, 0);
 }
 
 TEST(Regrid, NodeCountOutsideCapacityIsFatal) {

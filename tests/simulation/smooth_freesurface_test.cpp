@@ -86,6 +86,27 @@ TEST(SmoothFreesurface, ScheduleAndBranches) {
   EXPECT_EQ(s.smit, 6);
   EXPECT_DOUBLE_EQ(s.eta(3), 10.0 / 16.0);
 
+  // Only "YES" smooths and only "NO" regrids; any other text does nothing
+  // and leaves smit where it is.
+  struct Branch {
+    const char* smooth;
+    bool acts;
+  };
+  for (const Branch& b : {Branch{"NO", true}, Branch{"NO  ", true}, Branch{"N", false}, Branch{"yes", false},
+                          Branch{"YESS", false}}) {
+    qv::FemGlobalModule& t = surface({0, 1, 2, 3, 4}, {0, 0, 0.01, 0, 0}, {0, 0, 0, 0, 0});
+    t.smiter = 2;
+    t.smit = 4;
+    t.mcycle = 4;
+    t.smooth = b.smooth;
+    qv::smooth_freesurface();
+    EXPECT_EQ(t.smit, b.acts ? 6 : 4) << b.smooth;
+    EXPECT_NE(t.eta(3), 10.0 / 16.0 * 0.01) << b.smooth;  // never the smoothing
+    if (!b.acts) {
+      EXPECT_EQ(t.eta(3), 0.01) << b.smooth;
+    }
+  }
+
   // smiter <= 0: never due.
   s.smiter = 0;
   s.smit = 0;

@@ -1,6 +1,7 @@
 #include "simulation/store_data.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/files.hpp"
 #include "runtime/listio.hpp"
 #include "steploop_support.hpp"
 
@@ -164,6 +166,109 @@ TEST(StoreData, FilesOfATwelveStepRun) {
   EXPECT_EQ(xy[0].substr(0, 6), " TIME=");
   EXPECT_NEAR(numbers(xy[0].substr(6))[0], 0.05, 1e-15);
   EXPECT_TRUE(qvtest::file_exists(dir.file("run .CON")));
+}
+
+// Free-format fields by hand: a 32-bit integer in 12 columns, a double in 24.
+std::string I12(int v) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%12d", v);
+  return b;
+}
+
+TEST(StoreData, RecordsByHand) {
+  qvtest::ScratchDir dir;
+  const qvtest::RunResult r = qvtest::run_in_child([] {
+    output_tank(12, 5);
+    run_steps();
+  });
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  const std::string zero = "   0.00000000000000     ", one = "   1.00000000000000     ";
+  const std::string c001 = "   1.00000000000000E-002", c002 = "   2.00000000000000E-002";
+  const std::string t005 = "   5.00000000000000E-002";
+
+  // Wave-gauge record of step 12: ti, eta(1), gauges clamped and interpolated, eta(nx+1).
+  const auto gauges = lines_of(qvtest::read_file(dir.file("run bvout.dat")));
+  ASSERT_EQ(gauges.size(), 13U);
+  EXPECT_EQ(gauges[12], "  0.6000        0.01000        0.01000        0.01000        0.02250        0.05000"
+                        "        0.05000        0.03000        0.05000");
+
+  // Surface profile, step 1: x, eta, ti of nodes 1 and 2.
+  const auto profiles = lines_of(qvtest::read_file(dir.file("run bveta.dat")));
+  ASSERT_GE(profiles.size(), 3U);
+  EXPECT_EQ(profiles[1], " " + zero + c001 + t005);
+  EXPECT_EQ(profiles[2], " " + one + c002 + t005);
+
+  // Mesh zone: zone line, first node record, first element record (2, 3, 6).
+  const auto mesh = lines_of(qvtest::read_file(dir.file("run V.PLT")));
+  ASSERT_GE(mesh.size(), 4U);
+  EXPECT_EQ(mesh[1], " ZONE  N  = " + I12(15) + "  E =" + I12(16) + "  F = FEPOINT  ET=TRIANGLE");
+  EXPECT_EQ(mesh[2], std::string(" ") + zero + "  -1.00000000000000     ");
+  EXPECT_EQ(mesh[2 + 15], std::string(" ") + I12(2) + I12(3) + I12(6));
+  EXPECT_EQ(lines_of(qvtest::read_file(dir.file("FEMELE.DAT")))[0], mesh[2 + 15]);
+  EXPECT_EQ(lines_of(qvtest::read_file(dir.file("FEMNODE.DAT")))[0], mesh[2]);
+
+  // Surface snapshot: the time record and the first node.
+  const auto xy = lines_of(qvtest::read_file(dir.file("XY_FEM.DAT")));
+  ASSERT_GE(xy.size(), 2U);
+  EXPECT_EQ(xy[0], " TIME=" + t005);
+  EXPECT_EQ(xy[1], " " + zero + c001);
+}
+
+// One step is also the last: headers, one snapshot (not two), every step
+// record, the messages, the pause and the continuation file.
+TEST(StoreData, SingleStepRun) {
+  qvtest::ScratchDir dir;
+  const qvtest::RunResult r = qvtest::run_in_child([] {
+    output_tank(1, 5);
+    run_steps();
+  });
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(r.pauses, 1);
+  EXPECT_NE(r.out.find(" JOB DONE - VERIFY MY OUTPUT FILES\n"), std::string::npos);
+  EXPECT_EQ(lines_of(qvtest::read_file(dir.file("run bvout.dat"))).size(), 2U);
+  EXPECT_EQ(lines_of(qvtest::read_file(dir.file("run out.dat"))).size(), 2U);
+  EXPECT_EQ(lines_of(qvtest::read_file(dir.file("run bveta.dat"))).size(), 1U + 5U);
+  EXPECT_EQ(qvtest::count_of(qvtest::read_file(dir.file("run V.PLT")), "ZONE"), 1U);
+  EXPECT_EQ(lines_of(qvtest::read_file(dir.file("XY_FEM.DAT"))).size(), 6U);
+  EXPECT_EQ(lines_of(qvtest::read_file(dir.file("FEMELE.DAT"))).size(), 16U);
+  EXPECT_EQ(lines_of(qvtest::read_file(dir.file("run .CON"))).size(), 8U + 5U);
+}
+
+// After step 3001 the surface snapshots come every 25th step.
+TEST(StoreData, SurfaceSnapshotsEveryTwentyFifthStepAfter3001) {
+  qvtest::ScratchDir dir;
+  qv::FemGlobalModule& s = output_tank(100000, 0);
+  std::vector<int> steps{1};
+  for (int m = 2990; m <= 3060; ++m) steps.push_back(m);
+  for (int m : steps) {
+    s.mcycle = m;
+    s.ti = 0.05 * m;
+    qv::store_data();
+  }
+  rt::OutFile::flush_all();
+  const auto xy = lines_of(qvtest::read_file(dir.file("XY_FEM.DAT")));
+  std::vector<double> times;
+  for (const std::string& line : xy) {
+    if (line.rfind(" TIME=", 0) == 0) times.push_back(numbers(line.substr(6))[0]);
+  }
+  const double want[] = {1, 3001, 3026, 3051};
+  ASSERT_EQ(times.size(), 4U);
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(times[k], 0.05 * want[k], 1e-9) << k;
+  EXPECT_EQ(xy.size(), 4U * 6U);
+}
+
+// A result file that cannot be created ends the run naming it.
+TEST(StoreData, FileThatCannotBeCreatedIsFatal) {
+  for (const char* name : {"run bvout.dat", "XY_FEM.DAT", "FEMNODE.DAT"}) {
+    qvtest::ScratchDir dir;
+    ASSERT_EQ(::mkdir(dir.file(name).c_str(), 0755), 0);
+    const qvtest::RunResult r = qvtest::run_in_child([] {
+      output_tank(3, 5);
+      run_steps();
+    });
+    EXPECT_EQ(r.exit_status, 1) << name;
+    EXPECT_NE(r.err.find(std::string("'") + name + "'"), std::string::npos) << name << r.err;
+  }
 }
 
 TEST(StoreData, SurfaceSnapshotsEveryFiftiethStep) {

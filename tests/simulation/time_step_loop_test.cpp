@@ -2,6 +2,8 @@
 #include "simulation/time_step_loop.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -69,6 +71,37 @@ TEST(CheckSurfaceState, DryOrNonFiniteColumnsEndTheRun) {
   EXPECT_NE(fatal_message(qv::check_surface_state).find("COLUMN 3"), std::string::npos);
   s.eta(3) = -0.2;
   EXPECT_EQ(fatal_message(qv::check_surface_state), "");
+}
+
+// The surface is checked after the free-surface treatment and before any
+// output of the step: a column that the step leaves dry ends the run before
+// the result files are opened, unless the smoothing of that step refills it.
+TEST(CheckSurfaceState, RunsAfterTheTreatmentAndBeforeTheOutput) {
+  for (const bool smoothed : {false, true}) {
+    qvtest::ScratchDir dir;
+    qv::FemGlobalModule& s = qvtest::small_tank(4, 2, 4.0, 1.0);
+    s.tmeth = "NONE";  // no integrator: the end-of-step update installs x1, y1
+    s.ncycle = 100;
+    s.mcycle = 1;
+    for (int j = 1; j <= 5; ++j) s.x1(j) = s.x(j);
+    s.y1(3) = -1.2;  // 0.2 below the bed
+    if (smoothed) {
+      s.smooth = "YES";
+      s.smiter = 1;
+      s.smit = 1;
+    }
+    const std::string msg = fatal_message(qv::time_step);
+    rt::OutFile::flush_all();
+    if (smoothed) {
+      EXPECT_EQ(msg, "");
+      EXPECT_DOUBLE_EQ(s.eta(3), -0.75);
+      EXPECT_TRUE(qvtest::file_exists(dir.file("run bvout.dat")));
+    } else {
+      EXPECT_NE(msg.find("STEP 1, TIME 5.00000000E-02: WATER COLUMN 3"), std::string::npos) << msg;
+      EXPECT_FALSE(qvtest::file_exists(dir.file("run bvout.dat")));
+      EXPECT_FALSE(qvtest::file_exists(dir.file("FEMNODE.DAT")));
+    }
+  }
 }
 
 TEST(ExtraDirchnewm, ComparesTheSwitchesAndReturns) {
@@ -143,6 +176,7 @@ TEST(TimeStepLoop, ResultFilesOfAShortRun) {
     const std::size_t first = out.find(" RUNNING TIMESTEP=           1TIME=");
     ASSERT_NE(first, std::string::npos);
     const std::string line = out.substr(first, out.find('\n', first) - first);
+    EXPECT_EQ(line.substr(0, 59), " RUNNING TIMESTEP=           1TIME=   0.00000000000000     ");
     EXPECT_EQ(line.size(), 1U + 17U + 12U + 5U + 24U + 12U) << line;
     EXPECT_EQ(line[1 + 17 + 12 + 5 + 24 + 2], ':') << line;
     EXPECT_EQ(line[1 + 17 + 12 + 5 + 24 + 5], ':') << line;
@@ -174,6 +208,29 @@ TEST(TimeStepLoop, ResultFilesOfAShortRun) {
     const auto con = lines_of(qvtest::read_file(dir.file("run .CON")));
     ASSERT_GE(con.size(), static_cast<std::size_t>(tank.nx + 1 + 3));
     for (std::size_t k = con.size() - (tank.nx + 1); k < con.size(); ++k) EXPECT_EQ(con[k].size(), 75U);
+  }
+}
+
+// A result file that cannot be created, or whose records cannot be written
+// (even the last ones, still buffered when the last step ends), ends the run
+// with a fatal message naming it.
+TEST(TimeStepLoop, ResultFileThatCannotBeWrittenIsFatal) {
+  struct Case {
+    const char* name;
+    bool full;  // a device that takes no data; otherwise a folder in its place
+  };
+  const Case cases[] = {{"run bvout.dat", true}, {"run PRESS.dat", true}, {"run V.PLT", false},
+                        {"run WPRES.dat", false}};
+  for (const Case& c : cases) {
+    qvtest::ScratchDir dir;
+    const std::string path = dir.file(c.name);
+    ASSERT_EQ(c.full ? ::symlink("/dev/full", path.c_str()) : ::mkdir(path.c_str(), 0755), 0) << c.name;
+    Tank tank;
+    tank.ncycle = 2;
+    tank.nx = 8;
+    const qvtest::RunResult run = run_tank(dir, tank);
+    EXPECT_EQ(run.exit_status, 1) << c.name << run.out.substr(run.out.size() > 400 ? run.out.size() - 400 : 0);
+    EXPECT_NE(run.err.find(std::string("'") + c.name + "'"), std::string::npos) << c.name << ": " << run.err;
   }
 }
 
@@ -379,10 +436,15 @@ void check_piston_wave(int smiter) {
   if (smiter > 0) {
     EXPECT_LT(spread, 0.01) << "chords of the regridded surface";
   } else {
-    // Regridding resamples the surface through natural splines, whose free
-    // ends misrepresent the curvature at the paddle; the volume then drifts
-    // by a few per cent over the run, so it is held to account only here.
     EXPECT_LT(worst / largest, 0.01);
+  }
+  // Regridding puts the nodes back at equal chords on the smooth curve; the
+  // trapezoid volume of the polyline then loses sum(eta''*dx^3)/12 of the
+  // crowding the moving nodes had built up, always downward and O(dx^2):
+  // about 4 per cent of the paddle's volume here, a quarter of that at half
+  // the spacing.
+  if (smiter > 0) {
+    EXPECT_LT(worst / largest, 0.06);
   }
 }
 

@@ -89,6 +89,63 @@ TEST(WriteContinuation, RecordsReadBack) {
   for (std::size_t k = lines.size() - 5; k < lines.size(); ++k) EXPECT_EQ(lines[k].size(), 75U);
 }
 
+// Records 1-3 by hand: free format, a record continued on a new line (again
+// with a leading blank) when the next item would pass column 80.
+TEST(WriteContinuation, HeaderRecordsByHand) {
+  qvtest::ScratchDir dir;
+  qv::FemGlobalModule& s = qvtest::small_tank(4, 2, 4.0, 0.75);
+  s.def = 0.01;
+  s.omg = 3.5;
+  s.dt = 0.125;
+  s.ti = 0.0;
+  for (int m = 1; m <= 8; ++m) s.ti = s.ti + s.dt;  // eight steps end at 1
+  s.smiter = -1;
+  s.xwp0 = 0.5; s.xwp1 = 1.0; s.xwp2 = 1.5; s.xwp3 = 2.0; s.xwp4 = 2.5; s.xwp5 = 3.0;
+  s.startdata = 0.25;
+  s.enddata = 9.0;
+  s.lbeach = -1.0;
+  s.meth = "LAN";
+  s.timeseries = "Y";
+  qv::write_continuation();
+  const std::string want =
+      "   0.750000000000000        4.00000000000000        1.00000000000000E-002\n"
+      "    3.50000000000000       0.125000000000000        1.00000000000000     \n"
+      "           -1           4           2  0.500000000000000     \n"
+      "    1.00000000000000        1.50000000000000        2.00000000000000     \n"
+      "    2.50000000000000        3.00000000000000     \n"
+      "   0.250000000000000        9.00000000000000       -1.00000000000000     \n"
+      "    1.00000000000000     \n"
+      " LAN  Y   \n"
+      "    0.00000E+00    0.00000E+00    0.00000E+00    0.00000E+00    0.00000E+00\n";
+  const std::string text = qvtest::read_file(dir.file("run .CON"));
+  EXPECT_EQ(text.substr(0, want.size()), want);
+  EXPECT_EQ(qvtest::lines_of(text).size(), 8U + 5U);
+}
+
+// Every method and both series switches come back from the file as written.
+TEST(WriteContinuation, MethodsReadBack) {
+  qvtest::ScratchDir dir;
+  for (const char* meth : {"LAN", "FEM", "SIGL", "LSQ", "EUL", "SIG", "ELSQ"}) {
+    for (const char* series : {"Y", "N"}) {
+      qv::FemGlobalModule& s = qvtest::small_tank(4, 2);
+      s.meth = meth;
+      s.timeseries = series;
+      qv::write_continuation();
+      rt::InFile in = rt::InFile::open(dir.file("run .CON"));
+      rt::ListReader rd(in);
+      double r[12];
+      int n[3];
+      rd.read(r[0], r[1], r[2], r[3], r[4], r[5], n[0], n[1], n[2], r[6], r[7], r[8], r[9], r[10], r[11]);
+      rd.read(r[0], r[1], r[2], r[3]);
+      qv::Text4 m, ts;
+      rd.read(m, ts);
+      EXPECT_TRUE(m == meth) << meth << " read as '" << m.view() << "'";
+      EXPECT_TRUE(ts == series) << meth << series;
+      EXPECT_EQ(m.view(), qv::Text4(meth).view());
+    }
+  }
+}
+
 TEST(WriteContinuation, TwelveValueLayoutIsNotBuilt) {
   qvtest::ScratchDir dir;
   qv::FemGlobalModule& s = qvtest::small_tank(4, 2);

@@ -56,6 +56,21 @@ TEST(Scal, TwoByTwoFullRows) {
   EXPECT_EQ(s.a, (std::vector<double>{4.0, 1.0, 9.0, 1.0}));
 }
 
+// The restored values are products of the scaled ones, in the order
+// (a d(i)) d(column): with d = (sqrt 2, sqrt 3) they come back off by one or
+// two units in the last place.
+TEST(Scal, RestoredValuesAreProductsOfTheScaledOnes) {
+  Sys s{2, {1, 3, 5}, {1, 2, 1, 2}, {2.0, 1.0, 1.0, 3.0}, {5.0, 7.0}, {0.0, 0.0}, {}};
+  EXPECT_EQ(s.scal(), 0);
+  EXPECT_EQ(s.a[2], 0x1.a20bd700c2c3dp-2);
+  EXPECT_EQ(s.a[3], 0x1.a20bd700c2c3dp-2);
+  s.unscal();
+  EXPECT_EQ(s.a, (std::vector<double>{0x1.0000000000001p+1, 0x1.fffffffffffffp-1, 0x1.7ffffffffffffp+1,
+                                      0x1.ffffffffffffep-1}));
+  EXPECT_EQ(s.ja, (std::vector<int>{1, 2, 2, 1}));
+  EXPECT_EQ(s.rhs, (std::vector<double>{5.0, 7.0}));
+}
+
 TEST(Scal, DiagonalInTheMiddleOfARow) {
   // 3 x 3, row 2 stored as columns 3, 2, 1.
   Sys s{3, {1, 3, 6, 8}, {1, 2, 3, 2, 1, 3, 2}, {4, 1, 2, 16, 1, 64, 2}, {1, 1, 1}, {1, 1, 1}, {}};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sparsesolver/capture.hpp"
+#include "sparsesolver/package.hpp"
 #include "sparsesolver/zodude.hpp"
 #include "support/testsupport.hpp"
 
@@ -70,7 +71,8 @@ struct Solve {
   void run(Csr& s, std::vector<double>& rhs, std::vector<double>& u, int nw = -1) {
     if (nw < 0) nw = 5 * s.n;
     work.assign(static_cast<std::size_t>(std::max(nw, 1)), 0.0);
-    iwork.assign(static_cast<std::size_t>(3 * std::max(s.n, 1)), 0);
+    // A sentinel shows whether the integer workspace was touched.
+    iwork.assign(static_cast<std::size_t>(3 * std::max(s.n, 1)), 12345);
     zodude::ssorsi(s.n, s.ia.data(), s.ja.data(), s.a.data(), rhs.data(), u.data(), iwork.data(), nw, work.data(),
                    iparm.data(), rparm.data(), ier);
   }
@@ -177,6 +179,8 @@ TEST(SsorsiModel, SplineMomentSystemsMatchDirectSolve) {
       sol.run(s, b, u);
       EXPECT_EQ(sol.ier, 0);
       EXPECT_LE(rel_error(u, ref), 2.0 * 5.0e-6) << "knots=" << knots << " sym=" << symmetric;
+      // Without red-black ordering or row removal the integer workspace is not touched.
+      EXPECT_EQ(sol.iwork, std::vector<int>(sol.iwork.size(), 12345));
     }
   }
 }
@@ -407,6 +411,8 @@ TEST(SsorsiErrors, ZetaBelowFloorWarnsAndIteratesWithTheFloor) {
   const std::string text = capture_stdout([&] { sol.run(s, rhs, u); });
   EXPECT_EQ(sol.ier, 0);
   EXPECT_EQ(sol.rparm[0], 1.0e-14);
+  // The solve ran with the floor, 500 DRELPR.
+  EXPECT_EQ(zodude::package_state().ZETA, 500.0 * static_cast<double>(1.0e-15F));
   EXPECT_EQ(text,
             "0*** W A R N I N G ************\n"
             "0    IN ZODUDE ROUTINE SSORSI\n"
@@ -640,6 +646,32 @@ TEST(SsorsiWriteBack, OutputUnitAndSilentDigitsAtLevelZero) {
   EXPECT_NEAR(quiet.rparm[11], 15.0, 1e-8);
 }
 
+// The adaptive start estimates BETAB as (1, L U 1) / N when that exceeds the
+// given value and 0.25.  Scaled off-diagonal entries 0.8 on 3 x 3: U 1 =
+// (-1.6, -0.8, 0), so (1, L U 1) = |U 1|^2 = 3.2.  One iteration leaves no
+// room for a parameter change, so the start value is what comes back.
+TEST(SsorsiWriteBack, AdaptiveStartEstimatesBetabFromTheSystem) {
+  for (const bool symmetric : {true, false}) {
+    Csr s;
+    s.n = 3;
+    s.ia.push_back(1);
+    for (int i = 1; i <= 3; ++i) {
+      for (int j = symmetric ? i : 1; j <= 3; ++j) {
+        s.ja.push_back(j);
+        s.a.push_back(i == j ? 4.0 : 3.2);
+      }
+      s.ia.push_back(static_cast<int>(s.ja.size()) + 1);
+    }
+    std::vector<double> rhs{1.0, 2.0, 3.0}, u(3, 0.0);
+    Solve sol;
+    sol.iparm[0] = 1;
+    sol.iparm[4] = symmetric ? 0 : 1;
+    sol.run(s, rhs, u);
+    EXPECT_EQ(sol.ier, 53);
+    EXPECT_DOUBLE_EQ(sol.rparm[6], 3.2 / 3.0) << "symmetric " << symmetric;
+  }
+}
+
 // ---------------------------------------------------------------- transcripts
 
 // The 1 x 1 system [4] u = [2] from u = 0: every printed value is exact.
@@ -657,6 +689,84 @@ TEST(SsorsiTranscript, GoldenAtPrintLevelsOneToFive) {
     const std::string golden = qvtest::read_file(std::string(QV_SOURCE_DIR) + "/tests/sparsesolver/golden/ssorsi_1x1_level" +
                                                  std::to_string(level) + ".txt");
     EXPECT_EQ(text, golden) << "level " << level;
+  }
+}
+
+// Adaptive solves whose records were computed independently, operation by
+// operation, from the method's definition: the parameter changes, the
+// OMEGA-STAR switch, the partially adaptive restart, the Rayleigh estimate of
+// case II, the system echo, the per-iteration estimates, a failure and the
+// error analysis, byte for byte; the final estimates bit for bit.
+
+// Tridiagonal, symmetric, diagonally dominant; full rows or upper triangle.
+Csr banded9(bool symmetric) {
+  Csr s;
+  s.n = 9;
+  s.ia.push_back(1);
+  for (int i = 1; i <= s.n; ++i) {
+    if (!symmetric && i > 1) {
+      s.ja.push_back(i - 1);
+      s.a.push_back(1.0 + 0.1 * ((i - 1) % 3));
+    }
+    s.ja.push_back(i);
+    s.a.push_back(4.0 + 0.5 * (i % 4));
+    if (i < s.n) {
+      s.ja.push_back(i + 1);
+      s.a.push_back(1.0 + 0.1 * (i % 3));
+    }
+    s.ia.push_back(static_cast<int>(s.ja.size()) + 1);
+  }
+  return s;
+}
+
+struct RecordCase {
+  const char* golden;
+  Csr (*system)();
+  int level;
+  std::vector<std::pair<int, int>> iparm;       // 1-based slot, value
+  std::vector<std::pair<int, double>> rparm;
+  bool banded_rhs;  // else 1 + i/100
+  double u0;
+  int ier;
+  int iterations;
+  double cme, omega, specr, betab, u1;
+};
+
+TEST(SsorsiTranscript, AdaptiveSolvesMatchIndependentRecords) {
+  const RecordCase cases[] = {
+      {"lap12_full_level2", [] { return laplacian(12, false); }, 2, {{5, 1}, {12, -1}}, {}, false, 0.0, 0, 17,
+       0x1.f023518f8bbacp-1, 0x1.99f44a2b90cc9p+0, 0x1.8ea8cef976822p-1, 0.25, 0x1.da4146ae23794p+0},
+      {"lap6_sym_omegastar_level2", [] { return laplacian(6, true); }, 2, {{6, 3}, {12, -1}}, {{7, 0.2}}, false, 0.0,
+       0, 14, 0x1.c9f25c5bfedd9p-1, 0x1.61c8864680b59p+0, 0x1.8722191a02d64p-2, 0.2, 0x1.21d5143d03d1fp+0},
+      {"lap6_sym_caseii_level2", [] { return laplacian(6, true); }, 2, {{7, 2}, {12, -1}}, {}, false, 0.0, 0, 13,
+       0x1.cd2dc0e7af770p-1, 0x1.623058849a49ep+0, 0x1.456fec5eabb71p-1, 0.25, 0x1.21d52d8b356e4p+0},
+      {"lap6_full_partial_level2", [] { return laplacian(6, false); }, 2, {{5, 1}, {6, 2}, {12, -1}}, {}, false, 0.0,
+       0, 14, 0.0, 1.0, 0x1.67bd67c891c00p-1, 0.25, 0x1.21d534cfe9a17p+0},
+      {"tri9_sym_level5", [] { return banded9(true); }, 5, {{12, 4}}, {}, true, 0.1, 0, 6, 0x1.ba6f0f03a5fbep-2, 1.0,
+       0.0, 0.25, -0x1.22dfe83c79266p-2},
+      {"tri9_full_failure_level4", [] { return banded9(false); }, 4, {{1, 4}, {5, 1}, {12, 3}}, {}, true, 0.1, 53, 4,
+       0x1.ba6f0f03a5fbep-2, 1.0, 0.0, 0.25, -0x1.22e060ba48a70p-2},
+  };
+  for (const RecordCase& c : cases) {
+    Csr s = c.system();
+    std::vector<double> rhs(static_cast<std::size_t>(s.n)), u(static_cast<std::size_t>(s.n), c.u0);
+    for (int i = 0; i < s.n; ++i) rhs[i] = c.banded_rhs ? 0.5 * ((3 * i) % 7) - 1.25 : 1.0 + 0.01 * i;
+    Solve sol;
+    sol.iparm[1] = c.level;
+    sol.iparm[10] = 1;
+    for (const auto& [slot, v] : c.iparm) sol.iparm[slot - 1] = v;
+    for (const auto& [slot, v] : c.rparm) sol.rparm[slot - 1] = v;
+    const std::string text = capture_stdout([&] { sol.run(s, rhs, u); });
+    const std::string golden =
+        qvtest::read_file(std::string(QV_SOURCE_DIR) + "/tests/sparsesolver/golden/ssorsi_" + c.golden + ".txt");
+    EXPECT_EQ(text, golden) << c.golden;
+    EXPECT_EQ(sol.ier, c.ier) << c.golden;
+    EXPECT_EQ(sol.iparm[0], c.iterations) << c.golden;
+    EXPECT_EQ(sol.rparm[1], c.cme) << c.golden;
+    EXPECT_EQ(sol.rparm[4], c.omega) << c.golden;
+    EXPECT_EQ(sol.rparm[5], c.specr) << c.golden;
+    EXPECT_EQ(sol.rparm[6], c.betab) << c.golden;
+    EXPECT_EQ(u[0], c.u1) << c.golden;
   }
 }
 
