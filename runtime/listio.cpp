@@ -56,6 +56,16 @@ constexpr char digit_pairs[] =
 
 // The 15 decimal digits of 10^14 <= n < 10^15, in independent groups of four
 // so that the divisions overlap.
+// "E", the sign and three digits of a decimal exponent, at p[0] ... p[4].
+void put_exponent3(char* p, int e) {
+  p[0] = 'E';
+  p[1] = e < 0 ? '-' : '+';
+  const int a = e < 0 ? -e : e;
+  p[2] = static_cast<char>('0' + a / 100);
+  p[3] = static_cast<char>('0' + a / 10 % 10);
+  p[4] = static_cast<char>('0' + a % 10);
+}
+
 void put_15_digits(std::uint64_t n, char* out) {
   const auto pair = [](char* p, std::uint32_t v) { std::memcpy(p, digit_pairs + 2 * v, 2); };
   const std::uint64_t hi = n / 100000000U;                               // 7 digits
@@ -236,12 +246,7 @@ void format_real(double x, char* out) {
       if (neg) p[-1] = '-';
     } else {
       char* p = end - 5;
-      p[0] = 'E';
-      p[1] = e < 0 ? '-' : '+';
-      const int a = e < 0 ? -e : e;
-      p[2] = static_cast<char>('0' + a / 100);
-      p[3] = static_cast<char>('0' + a / 10 % 10);
-      p[4] = static_cast<char>('0' + a % 10);
+      put_exponent3(p, e);
       p -= 15;
       put_15_digits(n, p);
       p[-1] = p[0];
@@ -274,12 +279,7 @@ void format_real(double x, char* out) {
   }
   // Scientific: sign, d.dddddddddddddd, E, sign, three digits.
   char* p = end - 5;
-  p[0] = 'E';
-  p[1] = exponent < 0 ? '-' : '+';
-  const int a = exponent < 0 ? -exponent : exponent;
-  p[2] = static_cast<char>('0' + a / 100);
-  p[3] = static_cast<char>('0' + a / 10 % 10);
-  p[4] = static_cast<char>('0' + a % 10);
+  put_exponent3(p, exponent);
   p -= 14;
   std::memcpy(p, d.digits + 1, 14);
   *--p = '.';
