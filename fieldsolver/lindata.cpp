@@ -163,20 +163,7 @@ class TankLocator {
 
   int find(const Mesh& m, double xp, double yp) const {
     if (std::isnan(xp) || std::isnan(yp)) return 0;
-    // Cell column c with X(c) <= xp < X(c+1), clamped to 1 .. nx.
-    int lo = 1, hi = nx_ + 1;  // X(lo) <= xp < X(hi) once inside
-    if (xp < column_x(1)) {
-      hi = 2;
-    } else if (xp >= column_x(nx_ + 1)) {
-      lo = nx_;
-    } else {
-      while (hi - lo > 1) {
-        const int mid = lo + (hi - lo) / 2;
-        if (column_x(mid) <= xp) lo = mid;
-        else hi = mid;
-      }
-    }
-    const int c = std::min(std::max(lo, 1), nx_);
+    const int c = tank_cell_column(x_, nx_, nz_ + 1, xp);
     const int first = 2 * nz_ * (std::max(c - 1, 1) - 1) + 1;
     const int last = 2 * nz_ * std::min(c + 1, nx_);
     for (int e = first; e <= last; ++e)
@@ -233,6 +220,23 @@ void lindata(int nn, int npts, const double* xnod, const double* ynod, const dou
     vpt[i] = v1val;
     vpt[static_cast<long>(npts) + i] = v2val;
   }
+}
+
+int tank_cell_column(const double* xnod, int nx, int nz1, double xp) {
+  const auto column_x = [&](int j) { return xnod[static_cast<std::ptrdiff_t>(j) * nz1 - 1]; };
+  int lo = 1, hi = nx + 1;  // X(lo) <= xp < X(hi) once inside
+  if (xp < column_x(1)) {
+    hi = 2;
+  } else if (xp >= column_x(nx + 1)) {
+    lo = nx;
+  } else {
+    while (hi - lo > 1) {
+      const int mid = lo + (hi - lo) / 2;
+      if (column_x(mid) <= xp) lo = mid;
+      else hi = mid;
+    }
+  }
+  return std::min(std::max(lo, 1), nx);
 }
 
 }  // namespace qv

@@ -47,6 +47,13 @@ int lindata_element(int nn, const double* xnod, const double* ynod, const int* i
                     bool use_locator = true);
 
 // True when lindata would search these arguments with the tank locator.
+// Cell column c (1 ... nx) of the structured tank mesh that holds abscissa
+// xp: X(c) <= xp < X(c+1), clamped to 1 ... nx, X(j) being the abscissa of
+// the top node of node column j (xnod[j*nz1 - 1], nz1 nodes per column).
+// The elements of cell columns c-1 ... c+1 are those that can contain the
+// point.
+int tank_cell_column(const double* xnod, int nx, int nz1, double xp);
+
 bool lindata_uses_locator(int nn, const double* xnod, const double* ynod, const int* ien, int nel);
 
 }  // namespace qv

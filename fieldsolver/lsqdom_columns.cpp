@@ -64,22 +64,7 @@ bool lindata_columns(int nx, int nz, int node, const double* xnod, const double*
     return true;
   }
   if (std::isnan(xp) || std::isnan(yp)) return false;  // lindata locates no element
-  // Cell column c with X(c) <= xp < X(c+1), clamped to 1 .. nx, X(j) being
-  // the abscissa of node column j (its top node's).
-  const auto column_x = [&](int j) { return xnod[static_cast<std::ptrdiff_t>(j) * nz1 - 1]; };
-  int lo = 1, hi = nx + 1;
-  if (xp < column_x(1)) {
-    hi = 2;
-  } else if (xp >= column_x(nx + 1)) {
-    lo = nx;
-  } else {
-    while (hi - lo > 1) {
-      const int mid = lo + (hi - lo) / 2;
-      if (column_x(mid) <= xp) lo = mid;
-      else hi = mid;
-    }
-  }
-  const int c = std::min(std::max(lo, 1), nx);
+  const int c = tank_cell_column(xnod, nx, nz1, xp);
   first = std::max(c - 1, 1);
   last = std::min(c + 1, nx) + 1;
   return true;
