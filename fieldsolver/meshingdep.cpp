@@ -7,6 +7,19 @@
 
 namespace qv {
 
+double still_water_depth(const double xj, const double h, const double h0, const double slopeab,
+                         const double slopebb, const double slopecb, const double slopedb, const bool to_wall) {
+  if (!to_wall) {
+    if (slopebb <= xj && xj <= slopecb) return h0;
+    if (slopeab < xj && xj <= slopebb) return h - (xj - slopeab) * (h - h0) / (slopebb - slopeab);
+    if (slopecb < xj && xj <= slopedb) return h - std::fabs(xj - slopedb) * (h - h0) / (slopedb - slopecb);
+    return h;
+  }
+  if (xj >= slopebb) return h0;
+  if (slopeab < xj && xj <= slopebb) return h - (xj - slopeab) * (h - h0) / (slopebb - slopeab);
+  return h;
+}
+
 void meshingdep(const int node, const int nx, const int nz, const double alpha, const double slopeab,
                 const double slopebb, const double slopecb, const double slopedb,
                 const rt::Array1<double>& eta, const rt::Array1<double>& x, const double h,
@@ -23,22 +36,9 @@ void meshingdep(const int node, const int nx, const int nz, const double alpha, 
   const bool to_wall = fem.bedcase == 2;
 
   const int ncol = nx + 1;
-  // Still-water depth under the abscissa X.
-  auto depth_at = [&](const double xj) {
-    if (!to_wall) {
-      if (slopebb <= xj && xj <= slopecb) return h0;
-      if (slopeab < xj && xj <= slopebb) return h - (xj - slopeab) * (h - h0) / (slopebb - slopeab);
-      if (slopecb < xj && xj <= slopedb) return h - std::fabs(xj - slopedb) * (h - h0) / (slopedb - slopecb);
-      return h;
-    }
-    if (xj >= slopebb) return h0;
-    if (slopeab < xj && xj <= slopebb) return h - (xj - slopeab) * (h - h0) / (slopebb - slopeab);
-    return h;
-  };
-
   const double dnz = static_cast<double>(nz);
   for (int j = 1; j <= ncol; ++j) {
-    const double bed = depth_at(x(j));
+    const double bed = still_water_depth(x(j), h, h0, slopeab, slopebb, slopecb, slopedb, to_wall);
     const double depth = bed + eta(j);
     const double denominator = 1.0 - std::exp(alpha * depth);
     for (int k = 1; k <= nz + 1; ++k) {

@@ -31,4 +31,10 @@ void meshingdep(int node, int nx, int nz, double alpha, double slopeab, double s
                 double slopecb, double slopedb, const rt::Array1<double>& eta,
                 const rt::Array1<double>& x, double h, double h0, rt::Array2<double>& coord);
 
+// Still-water depth under abscissa xj: h, rising linearly from slopeab to
+// h0 at slopebb, then h0 up to slopecb and falling back to h at slopedb, or,
+// when the raised part runs on to the right wall (to_wall), h0 from slopebb on.
+double still_water_depth(double xj, double h, double h0, double slopeab, double slopebb, double slopecb,
+                         double slopedb, bool to_wall);
+
 }  // namespace qv

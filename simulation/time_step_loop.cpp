@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "fieldsolver/meshingdep.hpp"
 #include "fieldsolver/phi_bvp.hpp"
 #include "fieldsolver/phit_bvp.hpp"
 #include "runtime/clock.hpp"
@@ -23,19 +24,9 @@ namespace qv {
 
 double bed_depth(double X) {
   const FemGlobalModule& s = fem_globalmodule();
-  const double h = s.h, h0 = s.h0;
-  const double a = s.slopeab, b = s.slopebb, c = s.slopecb, d = s.slopedb;
   // Case B: the raised part runs on to the right wall.
-  const bool case_b = s.bedcase == 2 || (s.bedcase == 0 && s.nx >= 0 && s.x.allocated() && c == s.x(s.nx + 1));
-  if (case_b) {
-    if (X >= b) return h0;
-    if (a < X && X <= b) return h - (X - a) * (h - h0) / (b - a);
-    return h;
-  }
-  if (b <= X && X <= c) return h0;
-  if (a < X && X <= b) return h - (X - a) * (h - h0) / (b - a);
-  if (c < X && X <= d) return h - std::fabs(X - d) * (h - h0) / (d - c);
-  return h;
+  const bool case_b = s.bedcase == 2 || (s.bedcase == 0 && s.nx >= 0 && s.x.allocated() && s.slopecb == s.x(s.nx + 1));
+  return still_water_depth(X, s.h, s.h0, s.slopeab, s.slopebb, s.slopecb, s.slopedb, case_b);
 }
 
 void check_surface_state() {
