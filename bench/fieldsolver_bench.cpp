@@ -15,7 +15,7 @@
 #include "fieldsolver/meshingdep.hpp"
 #include "fieldsolver/phi_bvp.hpp"
 #include "fieldsolver/potential.hpp"
-#include "simulation/fem_globalmodule.hpp"
+#include "model/fem_globalmodule.hpp"
 
 extern "C" void dpbsv_(const char* uplo, const int* n, const int* kd, const int* nrhs, double* ab, const int* ldab,
                        double* b, const int* ldb, int* info, std::size_t uplo_len);
@@ -39,6 +39,7 @@ void setup_tank(const char* meth) {
   g.h = g.h0 = kH;
   g.alpha = 0.5;
   g.slopeab = g.slopebb = g.slopecb = g.slopedb = 10000.0;
+  g.bedcase = qv::BedCase::down_slope;
   g.nfps = g.nfps1 = kNx + 1;
   g.bcdof.allocate(kNx + 1);
   g.x.allocate(kNx + 1);
@@ -70,7 +71,7 @@ void setup_tank(const char* meth) {
   g.t = 1;
   g.meth = meth;
   qv::meshingdep(g.node, g.nx, g.nz, g.alpha, g.slopeab, g.slopebb, g.slopecb, g.slopedb, g.eta, g.x, g.h, g.h0,
-                 g.coord);
+                 g.coord, g.bedcase);
 }
 
 void BM_potential(benchmark::State& state) {

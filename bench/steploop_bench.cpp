@@ -20,7 +20,7 @@
 #include "fieldsolver/phit_bvp.hpp"
 #include "fieldsolver/potential.hpp"
 #include "runtime/files.hpp"
-#include "simulation/fem_globalmodule.hpp"
+#include "model/fem_globalmodule.hpp"
 #include "simulation/input_femdata.hpp"
 #include "simulation/store_data.hpp"
 #include "simulation/time_step_loop.hpp"
@@ -43,7 +43,7 @@ void start_tank() {
   qv::input_femdata();
   qv::FemGlobalModule& s = qv::fem_globalmodule();
   qv::meshingdep(s.node, s.nx, s.nz, s.alpha, s.slopeab, s.slopebb, s.slopecb, s.slopedb, s.eta, s.x, s.h, s.h0,
-                 s.coord);
+                 s.coord, s.bedcase);
   qv::matrix_details();
   s.mcycle = 1;
   qv::time_step();  // step 1 creates the files; the waves start

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "simulation/fem_globalmodule.hpp"
+#include "model/fem_globalmodule.hpp"
 
 namespace qv {
 

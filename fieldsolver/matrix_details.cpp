@@ -12,7 +12,7 @@
 #include "runtime/files.hpp"
 #include "runtime/format.hpp"
 #include "runtime/listio.hpp"
-#include "simulation/fem_globalmodule.hpp"
+#include "model/fem_globalmodule.hpp"
 
 namespace qv {
 

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "simulation/fem_globalmodule.hpp"
+#include "runtime/fatal.hpp"
 
 namespace qv {
 
@@ -23,17 +23,13 @@ double still_water_depth(const double xj, const double h, const double h0, const
 void meshingdep(const int node, const int nx, const int nz, const double alpha, const double slopeab,
                 const double slopebb, const double slopecb, const double slopedb,
                 const rt::Array1<double>& eta, const rt::Array1<double>& x, const double h,
-                const double h0, rt::Array2<double>& coord) {
+                const double h0, rt::Array2<double>& coord, const BedCase bedcase) {
   (void)node;
   // Every node of the grid is set below; an array of another shape is cleared.
   if (coord.rows() != (nx + 1) * (nz + 1) || coord.cols() != 2) coord.fill(0.0);
 
-  // The bed profile is chosen once per run: whether the raised part runs on to
-  // the right wall is a property of the tank, not of where the last surface
-  // node happens to sit after the nodes have moved.
-  FemGlobalModule& fem = fem_globalmodule();
-  if (fem.bedcase == 0) fem.bedcase = (slopecb == x(nx + 1)) ? 2 : 1;
-  const bool to_wall = fem.bedcase == 2;
+  if (bedcase == BedCase::undecided) rt::fatal("meshingdep: the bed profile of the run has not been decided");
+  const bool to_wall = bedcase == BedCase::to_wall;
 
   const int ncol = nx + 1;
   const double dnz = static_cast<double>(nz);

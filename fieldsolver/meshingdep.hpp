@@ -17,19 +17,26 @@
 //   eta, x   elevation and abscissa of each column's surface node, (nx+1)
 //   h, h0    full depth and depth over the raised bed
 //   coord    (node, 2) out: x and y of every node, y upward from still water
-//
-// Which bed profile applies is decided at the first call of a run (from
-// slopecb and the right-wall abscissa then) and kept in
-// fem_globalmodule().bedcase for the later calls.
+//   bedcase  which bed profile applies (bed_case below), decided once per run
+//            at start-up and kept in the model state; undecided is fatal
 #pragma once
 
+#include "model/fem_globalmodule.hpp"
 #include "runtime/array.hpp"
 
 namespace qv {
 
 void meshingdep(int node, int nx, int nz, double alpha, double slopeab, double slopebb,
                 double slopecb, double slopedb, const rt::Array1<double>& eta,
-                const rt::Array1<double>& x, double h, double h0, rt::Array2<double>& coord);
+                const rt::Array1<double>& x, double h, double h0, rt::Array2<double>& coord, BedCase bedcase);
+
+// The bed profile of a run: the raised part runs on to the right wall when
+// slopecb is the abscissa of the wall node at start-up, x(nx+1).  Decided
+// once, so that a surface node that moves (or is regridded to single
+// precision) never switches the profile in mid-run.
+inline BedCase bed_case(double slopecb, double wall_abscissa) {
+  return slopecb == wall_abscissa ? BedCase::to_wall : BedCase::down_slope;
+}
 
 // Still-water depth under abscissa xj: h, rising linearly from slopeab to
 // h0 at slopebb, then h0 up to slopecb and falling back to h at slopedb, or,

@@ -11,7 +11,7 @@
 #include "fieldsolver/velocitylsq.hpp"
 #include "runtime/files.hpp"
 #include "runtime/listio.hpp"
-#include "simulation/fem_globalmodule.hpp"
+#include "model/fem_globalmodule.hpp"
 
 namespace qv {
 
@@ -25,7 +25,7 @@ double vertical_difference(const rt::Array1<double>& pp, const rt::Array2<double
 void phi_bvp() {
   FemGlobalModule& g = fem_globalmodule();
   meshingdep(g.node, g.nx, g.nz, g.alpha, g.slopeab, g.slopebb, g.slopecb, g.slopedb, g.eta, g.x, g.h, g.h0,
-             g.coord);
+             g.coord, g.bedcase);
   const double q = g.inpvel(g.t);
   potential(g.node, g.element, g.nz, g.bcdof, g.fps, g.nfps, g.elenod, g.coord, q, g.nhbw, g.pp);
 

@@ -2,7 +2,7 @@
 #include "simulation/extra_dirchnewm.hpp"
 
 #include "runtime/fatal.hpp"
-#include "simulation/fem_globalmodule.hpp"
+#include "model/fem_globalmodule.hpp"
 
 namespace qv {
 

@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-#include "simulation/fem_globalmodule.hpp"
+#include "model/fem_globalmodule.hpp"
 #include "simulation/method_code.hpp"  // moving_node_method
 
 namespace qv {

@@ -12,7 +12,8 @@
 #include "runtime/fatal.hpp"
 #include "runtime/files.hpp"
 #include "runtime/listio.hpp"
-#include "simulation/fem_globalmodule.hpp"
+#include "model/fem_globalmodule.hpp"
+#include "fieldsolver/meshingdep.hpp"
 #include "simulation/method_code.hpp"
 #include "simulation/output_names.hpp"
 #include "simulation/wavecalculator.hpp"
@@ -180,30 +181,28 @@ void set_initial_state() {
 }  // namespace
 
 std::string_view settings_file_name() {
-#if defined(__APPLE__)
-  return "FEMINPUT.DAT";
-#else
-  return "FEMINPUT.dat";
-#endif
+  return fem_globalmodule().platform == Platform::macos_records ? "FEMINPUT.DAT" : "FEMINPUT.dat";
 }
 
 namespace {
 
-void new_run() {
-  FemGlobalModule& fem = fem_globalmodule();
-  rt::OutFile& con = rt::console();
+// The record steps of the settings file.  Each reads its records in order
+// and checks what it read; with echo false it prints nothing (the console
+// lines belong to a new run).
 
-  rt::InFile settings = rt::InFile::open(settings_file_name());
-  rt::ListReader rd(settings);
+// Records 1-6: the header, then the start mode.
+int read_start_mode(rt::ListReader& rd) {
   for (int r = 1; r <= 5; ++r) rd.skip();
   int start_mode = 0;
   rd.read(start_mode);
-  if (start_mode != 1) {
-    reject(6, "start mode", start_mode,
-           "a start mode other than 1 asks for a continuation run, and continuation runs are not built yet");
-  }
-  fem.hotstart = "Y";
+  return start_mode;
+}
 
+// Records 7-11: depths, tank length, signal mode and the wave maker.  In
+// time-series mode the series file is opened (and read later).
+void read_wave_maker(rt::ListReader& rd, const bool echo, rt::InFile& series_file) {
+  FemGlobalModule& fem = fem_globalmodule();
+  rt::OutFile& con = rt::console();
   rd.read(fem.h, fem.h0);
   check_positive(7, "h", fem.h, "the still-water depth");
   check_positive(7, "h0", fem.h0, "the depth over the raised bed");
@@ -212,15 +211,13 @@ void new_run() {
   int signal_mode = 0;
   rd.read(signal_mode);
   fem.timeseries = signal_mode == 1 ? "Y" : "N";
-
-  rt::InFile series_file;
   if (fem.timeseries == "Y") {
     rd.read(fem.wp);
     check_positive(10, "wp", fem.wp, "the wave period");
     fem.omg = c628 / fem.wp;
-    rt::list_write(con, "INPUT THE NAME OF THE TIMESERIES FILE");
+    if (echo) rt::list_write(con, "INPUT THE NAME OF THE TIMESERIES FILE");
     rd.read(fem.ifile);
-    rt::list_write(con, fem.ifile);
+    if (echo) rt::list_write(con, fem.ifile);
     series_file = rt::InFile::open(file_name(fem.ifile));
   } else {
     rd.read(fem.def, fem.amp);
@@ -228,7 +225,15 @@ void new_run() {
     check_positive(11, "omg", fem.omg, "the angular frequency of the regular wave");
     fem.wp = c628 / fem.omg;
   }
+}
 
+// Records 12-14: steps, time step, data window and snapshot interval.  The
+// time series is read and checked straight after the time step, so that a
+// bad one leaves the run summary and the signal table of the previous run
+// untouched.
+void read_time_stepping(rt::ListReader& rd, const bool echo, rt::InFile& series_file, WavemakerSeries& series) {
+  FemGlobalModule& fem = fem_globalmodule();
+  rt::OutFile& con = rt::console();
   rd.read(fem.ncycle);
   if (fem.ncycle > (INT_MAX - 1) / 2 || fem.ncycle < INT_MIN / 2) {
     reject(12, "ncycle", fem.ncycle, "the signal table of 2*ncycle+1 entries would not fit a 32-bit count");
@@ -236,19 +241,22 @@ void new_run() {
   fem.inti = 0.0;
   rd.read(fem.dt);
   check_positive(13, "dt", fem.dt, "the time step");
-
-  // The series is read and checked now, so that a bad one leaves the run
-  // summary and the signal table of the previous run untouched.
-  WavemakerSeries series;
   if (fem.timeseries == "Y") {
     series = read_wavemaker_series(series_file, fem.inti);
     series_file.close();
   }
-
   rd.read(fem.startdata, fem.enddata, fem.itervec);
-  rt::list_write(con, "IF YOU NEED THE VELOCITY IN THE ENTIRE DOMAIN.. ");
-  rt::list_write(con, "  PLS UNCOMMENT THE OPEN/WRITE(6,...) STATEMENTS.. ITS BEEN DISABLED TO MINIMIZE TIME");
+  if (echo) {
+    rt::list_write(con, "IF YOU NEED THE VELOCITY IN THE ENTIRE DOMAIN.. ");
+    rt::list_write(con, "  PLS UNCOMMENT THE OPEN/WRITE(6,...) STATEMENTS.. ITS BEEN DISABLED TO MINIMIZE TIME");
+  }
+}
 
+// Records 15-16: the regridding interval and the velocity method; then the
+// wave period and the wave length on the console.  Returns the method code.
+int read_method(rt::ListReader& rd, const bool echo) {
+  FemGlobalModule& fem = fem_globalmodule();
+  rt::OutFile& con = rt::console();
   rd.read(fem.smiter);
   int code = 0;
   rd.read(code);
@@ -257,12 +265,18 @@ void new_run() {
            "the velocity-recovery method must be one of 1 LAN, 2 FEM, 3 SIGL, 4 LSQ, 5 EUL, 6 SIG, 7 ELSQ");
   }
   fem.meth = method_name(code);
+  if (echo) {
+    rt::list_write(con, "WAVE PERIOD", fem.wp);
+    wavecalculator(fem.wp, fem.h, fem.wl);
+    rt::list_write(con, "Wave length is", fem.wl);
+  }
+  return code;
+}
 
-  rt::list_write(con, "WAVE PERIOD", fem.wp);
-  wavecalculator(fem.wp, fem.h, fem.wl);
-  rt::list_write(con, "Wave length is", fem.wl);
-
-  rt::list_write(con, "Length of the beach(NEGATIVE VALUE- NO BEACH)");
+// Records 17-21: beach, mesh and the six fixed gauges.
+void read_beach_and_mesh(rt::ListReader& rd, const bool echo, const int code) {
+  FemGlobalModule& fem = fem_globalmodule();
+  if (echo) rt::list_write(rt::console(), "Length of the beach(NEGATIVE VALUE- NO BEACH)");
   rd.read(fem.lbeach);
   rd.read(fem.nx);
   if (fem.nx < 1 || fem.nx > max_surface_nodes - 1) {
@@ -298,7 +312,11 @@ void new_run() {
   check_gauge(21, "xwp3", fem.xwp3, fem.l);
   check_gauge(21, "xwp4", fem.xwp4, fem.l);
   check_gauge(21, "xwp5", fem.xwp5, fem.l);
+}
 
+// Record 22: the time integrator.
+void read_integrator(rt::ListReader& rd) {
+  FemGlobalModule& fem = fem_globalmodule();
   rd.read(fem.tmeth);
   if (fem.tmeth == "ABM") {
     reject(22, "tmeth", fem.tmeth.trimmed(), "the Adams-Bashforth-Moulton integrator ABM is not built yet; use RK4 or RK2");
@@ -306,12 +324,24 @@ void new_run() {
   if (!(fem.tmeth == "RK4" || fem.tmeth == "RK2")) {
     reject(22, "tmeth", fem.tmeth.trimmed(), "the time integrator must be RK4, RK2 or ABM");
   }
+}
+
+// Record 23: the run name, and the output names built from it.
+void read_run_name(rt::ListReader& rd) {
+  FemGlobalModule& fem = fem_globalmodule();
+  rt::OutFile& con = rt::console();
   rt::list_write(con, fem.h);
   rt::list_write(con, "NAME OF THE FILE");
   rd.read(fem.filename);
   build_output_names();
   check_run_name(23);
+}
 
+// The Dirichlet nodes of both solves: the surface nodes, bcdof(j) = j*(nz+1).
+// The coupling and extraction switches stay off; nothing is read.
+void set_dirichlet_nodes() {
+  FemGlobalModule& fem = fem_globalmodule();
+  rt::OutFile& con = rt::console();
   rt::list_write(con, "DIRCHLET NODES (Y/N)");
   fem.dirch = "N";
   fem.nfps = fem.nx + 1;
@@ -320,66 +350,85 @@ void new_run() {
   for (int j = 1; j <= fem.nfps; ++j) fem.bcdof(j) = j * (fem.nz + 1);
   rt::list_write(con, "EXTRACT FOR MLPG(Y/N)");
   fem.extra4mlpg = "N";
+}
 
-  rt::list_write(con, "INPUT EXTRACTION LOCATION FOR WEAKLY COUPLED MODEL ");
+// Record 24: the vertical output sections, checked exactly as the pressure
+// output steps through them.
+void read_sections(rt::ListReader& rd, const bool echo) {
+  FemGlobalModule& fem = fem_globalmodule();
+  rt::OutFile& con = rt::console();
+  if (echo) rt::list_write(con, "INPUT EXTRACTION LOCATION FOR WEAKLY COUPLED MODEL ");
   rd.read(fem.xmov1, fem.xmov2, fem.nxmov, fem.nymov);
-  {
-    // The sections exactly as the pressure output steps through them.
-    double section = fem.xmov1;
-    for (int s = 0; s <= fem.nxmov; ++s) {
-      if (!inside_tank(section, fem.l)) {
-        reject(24, s == 0 ? "xmov1" : "xmov2", s == 0 ? fem.xmov1 : fem.xmov2,
-               "output section " + std::to_string(s) + " at x = " + show(section) +
-                   " must lie in the tank, at or after 0 and before l = " + show(fem.l));
-      }
-      if (s < fem.nxmov) section = section + (fem.xmov2 - fem.xmov1) / fem.nxmov;
+  double section = fem.xmov1;
+  for (int s = 0; s <= fem.nxmov; ++s) {
+    if (!inside_tank(section, fem.l)) {
+      reject(24, s == 0 ? "xmov1" : "xmov2", s == 0 ? fem.xmov1 : fem.xmov2,
+             "output section " + std::to_string(s) + " at x = " + show(section) +
+                 " must lie in the tank, at or after 0 and before l = " + show(fem.l));
     }
+    if (s < fem.nxmov) section = section + (fem.xmov2 - fem.xmov1) / fem.nxmov;
   }
-  rt::list_write(con, fem.xmov1, fem.xmov2, fem.nxmov, fem.nymov);
+  if (echo) rt::list_write(con, fem.xmov1, fem.xmov2, fem.nxmov, fem.nymov);
+}
 
+// Record 25 and one record per pressure gauge.  Returns the number of the
+// record that follows them.
+int read_pressure_gauges(rt::ListReader& rd) {
+  FemGlobalModule& fem = fem_globalmodule();
   rd.read(fem.nopress);
   fem.xpress.allocate(fem.nopress);
   fem.ypress.allocate(fem.nopress);
   for (int i = 1; i <= fem.nopress; ++i) rd.read(fem.xpress(i), fem.ypress(i));
-  int record = 26 + (fem.nopress > 0 ? fem.nopress : 0);
+  return 26 + (fem.nopress > 0 ? fem.nopress : 0);
+}
 
+// The bed-profile record, read only over a raised bed (h other than h0, NaN
+// included); a flat bed puts the four abscissae at 10000.  Returns the
+// number of the record that follows.
+int read_bed_profile(rt::ListReader& rd, const int record) {
+  FemGlobalModule& fem = fem_globalmodule();
   if (fem.h != fem.h0) {
     rd.read(fem.slopeab, fem.slopebb, fem.slopecb, fem.slopedb);
-    ++record;
-  } else {
-    fem.slopeab = 10000.0;
-    fem.slopebb = 10000.0;
-    fem.slopecb = 10000.0;
-    fem.slopedb = 10000.0;
+    return record + 1;
   }
+  fem.slopeab = 10000.0;
+  fem.slopebb = 10000.0;
+  fem.slopecb = 10000.0;
+  fem.slopedb = 10000.0;
+  return record;
+}
 
+// The last record: the probes, each checked where the running sum puts it.
+void read_probes(rt::ListReader& rd, const int record) {
+  FemGlobalModule& fem = fem_globalmodule();
   rd.read(fem.noxwp, fem.stxwp, fem.intxwp);
   if (fem.noxwp < 1 || fem.noxwp > max_probes) {
     reject(record, "noxwp", fem.noxwp, "the number of probes must lie from 1 to 98");
   }
-  {
-    double probe = fem.stxwp;
-    for (int k = 1; k <= fem.noxwp; ++k) {
-      if (k > 1) probe = probe + fem.intxwp;
-      if (!inside_tank(probe, fem.l)) {
-        reject(record, k == 1 ? "stxwp" : "intxwp", k == 1 ? fem.stxwp : fem.intxwp,
-               "probe " + std::to_string(k) + " at x = " + show(probe) +
-                   " must lie in the tank, at or after 0 and before l = " + show(fem.l));
-      }
+  double probe = fem.stxwp;
+  for (int k = 1; k <= fem.noxwp; ++k) {
+    if (k > 1) probe = probe + fem.intxwp;
+    if (!inside_tank(probe, fem.l)) {
+      reject(record, k == 1 ? "stxwp" : "intxwp", k == 1 ? fem.stxwp : fem.intxwp,
+             "probe " + std::to_string(k) + " at x = " + show(probe) +
+                 " must lie in the tank, at or after 0 and before l = " + show(fem.l));
     }
   }
   fem.xwp.allocate(fem.noxwp);
   fem.ywp.allocate(fem.noxwp, 3);
   fem.xwp(1) = fem.stxwp;
   for (int k = 2; k <= fem.noxwp; ++k) fem.xwp(k) = fem.xwp(k - 1) + fem.intxwp;
+}
 
+// What every run sets once the settings are known: the coupling arrays and
+// the derived values.
+void derive_settings() {
+  FemGlobalModule& fem = fem_globalmodule();
   fem.neum = "N";
   fem.fnr.allocate(fem.nz);
   fem.fntr.allocate(fem.nz);
   fem.fnr.fill(0.0);
   fem.fntr.fill(0.0);
-  settings.close();
-
   fem.wp = c628 / fem.omg;
   fem.wbeach = fem.omg;
   fem.element = 2 * fem.nz * fem.nx;
@@ -388,11 +437,40 @@ void new_run() {
   fem.itec = 1;
   fem.smooth = "NO";
   fem.node = (fem.nz + 1) * (fem.nx + 1);
+}
+
+void new_run() {
+  FemGlobalModule& fem = fem_globalmodule();
+  rt::InFile settings = rt::InFile::open(settings_file_name());
+  rt::ListReader rd(settings);
+  const int start_mode = read_start_mode(rd);
+  if (start_mode != 1) {
+    reject(6, "start mode", start_mode,
+           "a start mode other than 1 asks for a continuation run, and continuation runs are not built yet");
+  }
+  fem.hotstart = "Y";
+
+  rt::InFile series_file;
+  WavemakerSeries series;
+  read_wave_maker(rd, true, series_file);
+  read_time_stepping(rd, true, series_file, series);
+  const int code = read_method(rd, true);
+  read_beach_and_mesh(rd, true, code);
+  read_integrator(rd);
+  read_run_name(rd);
+  set_dirichlet_nodes();
+  read_sections(rd, true);
+  int record = read_pressure_gauges(rd);
+  record = read_bed_profile(rd, record);
+  read_probes(rd, record);
+  settings.close();
+  derive_settings();
 
   write_run_summary();
   allocate_model_state();
   wavemaker_signal(series);
   set_initial_state();
+  fem.bedcase = bed_case(fem.slopecb, fem.x(fem.nx + 1));
   fem.ti = fem.inti;
   fem.t = 1;
 }

@@ -1,7 +1,7 @@
 // output_names: prefix, suffixes and the 20-character cut.
 #include "simulation/output_names.hpp"
 
-#include "simulation/fem_globalmodule.hpp"
+#include "model/fem_globalmodule.hpp"
 
 namespace qv {
 

@@ -9,7 +9,7 @@
 #include "runtime/fatal.hpp"
 #include "runtime/files.hpp"
 #include "runtime/listio.hpp"
-#include "simulation/fem_globalmodule.hpp"
+#include "model/fem_globalmodule.hpp"
 #include "simulation/input_femdata.hpp"
 #include "simulation/time_step_loop.hpp"
 
@@ -44,7 +44,7 @@ int quorvantium() {
   input_femdata();
   FemGlobalModule& fem = fem_globalmodule();
   meshingdep(fem.node, fem.nx, fem.nz, fem.alpha, fem.slopeab, fem.slopebb, fem.slopecb, fem.slopedb, fem.eta,
-             fem.x, fem.h, fem.h0, fem.coord);
+             fem.x, fem.h, fem.h0, fem.coord, fem.bedcase);
   matrix_details();
   fem.mcycle = 1;
   if (fem.ncycle < 1) return 0;

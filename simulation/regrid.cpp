@@ -9,17 +9,10 @@
 #include "runtime/fatal.hpp"
 #include "runtime/files.hpp"
 #include "runtime/listio.hpp"
-#include "simulation/fem_globalmodule.hpp"
+#include "model/fem_globalmodule.hpp"
 #include "simulation/mspfit.hpp"
 
 namespace qv {
-
-RegridStorage& regrid_storage() {
-  static RegridStorage storage;
-  return storage;
-}
-
-void reset_regrid_storage() { regrid_storage() = RegridStorage{}; }
 
 void regrid_freesurface() {
   FemGlobalModule& g = fem_globalmodule();

@@ -1,7 +1,7 @@
 // Free-surface treatment at the end of a step; see smooth_freesurface.hpp.
 #include "simulation/smooth_freesurface.hpp"
 
-#include "simulation/fem_globalmodule.hpp"
+#include "model/fem_globalmodule.hpp"
 #include "simulation/regrid.hpp"
 
 namespace qv {

@@ -13,7 +13,7 @@
 #include "runtime/format.hpp"
 #include "runtime/listio.hpp"
 #include "simulation/extra_dirchnewm.hpp"
-#include "simulation/fem_globalmodule.hpp"
+#include "model/fem_globalmodule.hpp"
 #include "simulation/rk2ndorder.hpp"
 #include "simulation/rk4thorder.hpp"
 #include "simulation/smooth_freesurface.hpp"
@@ -24,9 +24,7 @@ namespace qv {
 
 double bed_depth(double X) {
   const FemGlobalModule& s = fem_globalmodule();
-  // Case B: the raised part runs on to the right wall.
-  const bool case_b = s.bedcase == 2 || (s.bedcase == 0 && s.nx >= 0 && s.x.allocated() && s.slopecb == s.x(s.nx + 1));
-  return still_water_depth(X, s.h, s.h0, s.slopeab, s.slopebb, s.slopecb, s.slopedb, case_b);
+  return still_water_depth(X, s.h, s.h0, s.slopeab, s.slopebb, s.slopecb, s.slopedb, s.bedcase == BedCase::to_wall);
 }
 
 void check_surface_state() {

@@ -6,7 +6,7 @@
 #include "runtime/files.hpp"
 #include "runtime/listio.hpp"
 #include "runtime/pause.hpp"
-#include "simulation/fem_globalmodule.hpp"
+#include "model/fem_globalmodule.hpp"
 #include "simulation/fsconditions.hpp"
 
 namespace qv {

@@ -9,7 +9,7 @@
 #include "runtime/fatal.hpp"
 #include "runtime/format.hpp"
 #include "runtime/listio.hpp"
-#include "simulation/fem_globalmodule.hpp"
+#include "model/fem_globalmodule.hpp"
 #include "simulation/interp1.hpp"
 
 namespace qv {
@@ -70,13 +70,16 @@ void wavemaker_signal(const WavemakerSeries& series) {
   if (fem.timeseries == "Y") {
     const double s = 0.5 * fem.dt;
     std::vector<double> target(entries > 0 ? static_cast<std::size_t>(entries) : 0U);
-#if defined(__APPLE__)
-    fem.inpxi.allocate(entries);
-    double* const xi = fem.inpxi.data();
-#else
-    std::vector<double> grid(target.size());
-    double* const xi = grid.data();
-#endif
+    // The macOS records keep the grid displacements in the model state.
+    std::vector<double> grid;
+    double* xi = nullptr;
+    if (fem.platform == Platform::macos_records) {
+      fem.inpxi.allocate(entries);
+      xi = fem.inpxi.data();
+    } else {
+      grid.resize(target.size());
+      xi = grid.data();
+    }
     for (int k = 1; k <= entries; ++k) {
       if (k > 1) fem.ti = fem.ti + s;
       target[static_cast<std::size_t>(k - 1)] = fem.ti;
@@ -96,6 +99,7 @@ void wavemaker_signal(const WavemakerSeries& series) {
     const double def = fem.def;
     const double amp = fem.amp;
     const double wp = fem.wp;
+    const bool backward_after_ramp = fem.platform == Platform::macos_records;
     double p = 0.0;
     double tau = fem.inti;
     for (int k = 1; k <= entries; ++k) {
@@ -108,12 +112,12 @@ void wavemaker_signal(const WavemakerSeries& series) {
       } else {
         fem.inpeta(k) = amp * std::sin(omg * tau);
         fem.inpvel(k) = def * omg * std::sin(omg * tau);
-#if defined(__APPLE__)
-        fem.inpacc(k) = (fem.inpvel(k) - p) / s;
-        p = fem.inpvel(k);
-#else
-        fem.inpacc(k) = def * (omg * omg) * std::cos(omg * tau);
-#endif
+        if (backward_after_ramp) {
+          fem.inpacc(k) = (fem.inpvel(k) - p) / s;
+          p = fem.inpvel(k);
+        } else {
+          fem.inpacc(k) = def * (omg * omg) * std::cos(omg * tau);
+        }
       }
       write_row(table, layout, tau, fem.inpeta(k), fem.inpvel(k), fem.inpacc(k));
       tau = tau + s;

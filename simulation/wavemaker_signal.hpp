@@ -7,7 +7,10 @@
 // below wp (which the caller has doubled to twice the period); inpeta is the
 // target elevation of amplitude amp.  A time series is interpolated linearly
 // onto the grid (interp1) and differentiated by a natural spline (drspline);
-// its acceleration is the backward difference of the velocity.
+// its acceleration is the backward difference of the velocity.  The macOS
+// records (platform of the model state) keep the interpolated displacements
+// in inpxi, and take the regular wave's acceleration as the backward
+// difference after the ramp as well.
 //
 // Reads inti, dt, ncycle, omg, def, amp, wp and timeseries of
 // fem_globalmodule(); writes inpvel, inpacc, inpeta (regular wave only) and

@@ -5,7 +5,7 @@
 #include "runtime/files.hpp"
 #include "runtime/format.hpp"
 #include "runtime/listio.hpp"
-#include "simulation/fem_globalmodule.hpp"
+#include "model/fem_globalmodule.hpp"
 #include "simulation/output_names.hpp"
 
 namespace qv {

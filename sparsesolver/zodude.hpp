@@ -30,4 +30,16 @@ void dfault(int* iparm, double* rparm);
 void ssorsi(int n, int* ia, int* ja, double* a, double* rhs, double* u, int* iwork, int nw, double* work,
             int* iparm, double* rparm, int& ier);
 
+// Entry-by-entry build of the compressed rows ia, ja, a (see sbini.cpp):
+// sbini prepares empty row lists in ia, ja, a and links (nz positions each),
+// sbsij enters the entry (i, j) with value val (mode: < 0 keep a value
+// already present, 0 replace it, > 0 add to it; ier 0, 700 present, 701 i or
+// j outside 1..n, 702 no room), sbend turns the lists into compressed rows in
+// place, sbagn reopens compressed rows as lists (ier 0, or 703 no room).
+void sbini(int n, int nz, int* ia, int* ja, double* a, int* links);
+void sbsij(int n, int nz, int* ia, int* ja, double* a, int* links, int i, int j, double val, int mode, int level,
+           int nout, int& ier);
+void sbend(int n, int nz, int* ia, int* ja, double* a, int* links);
+void sbagn(int n, int nz, int* ia, int* ja, double* a, int* links, int level, int nout, int& ier);
+
 }  // namespace zodude

@@ -12,7 +12,7 @@
 
 #include "fieldsolver/field_support.hpp"
 #include "fieldsolver/lindata.hpp"
-#include "simulation/fem_globalmodule.hpp"
+#include "model/fem_globalmodule.hpp"
 #include "fieldsolver/velocitylsqdom.hpp"
 
 namespace {

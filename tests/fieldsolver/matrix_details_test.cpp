@@ -14,7 +14,7 @@
 #include "fieldsolver/meshingdep.hpp"
 #include "runtime/fatal.hpp"
 #include "runtime/files.hpp"
-#include "simulation/fem_globalmodule.hpp"
+#include "model/fem_globalmodule.hpp"
 #include "support/testsupport.hpp"
 
 namespace {
@@ -112,7 +112,8 @@ TEST_F(MatrixDetails, LargerGridRowsAreTheSortedNeighbours) {
     fem.eta(j) = 0.05 * (j % 2);
   }
   fem.coord.allocate(fem.node, 2);
-  qv::meshingdep(fem.node, nx, nz, fem.alpha, 0.5, 1.5, 2.0, 2.5, fem.eta, fem.x, fem.h, fem.h0, fem.coord);
+  qv::meshingdep(fem.node, nx, nz, fem.alpha, 0.5, 1.5, 2.0, 2.5, fem.eta, fem.x, fem.h, fem.h0, fem.coord,
+                 qv::BedCase::down_slope);
   for (int e = 1; e <= fem.element; ++e) {
     const int a = fem.elenod(e, 1), b = fem.elenod(e, 2), c = fem.elenod(e, 3);
     const double area = (fem.coord(b, 1) - fem.coord(a, 1)) * (fem.coord(c, 2) - fem.coord(a, 2)) -

@@ -1,5 +1,5 @@
-// meshingdep: bed profiles (flat, case A, case B), the stretching of the
-// columns, and the once-per-run choice of the bed case.
+// meshingdep: bed profiles (flat, down-slope, to the wall), the stretching of
+// the columns, and the bed case that the run decides once.
 #include "fieldsolver/meshingdep.hpp"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,8 @@
 #include <limits>
 #include <vector>
 
-#include "simulation/fem_globalmodule.hpp"
+#include "model/fem_globalmodule.hpp"
+#include "runtime/fatal.hpp"
 
 namespace {
 
@@ -23,9 +24,10 @@ struct Tank {
         coord((nx_ + 1) * (nz_ + 1), 2) {
     for (int j = 1; j <= nx + 1; ++j) x(j) = (static_cast<double>(j - 1) * l) / nx;
   }
-  void mesh() {
-    qv::meshingdep((nx + 1) * (nz + 1), nx, nz, alpha, a, b, c, d, eta, x, h, h0, coord);
-  }
+  // The case the run decides at start-up, from the wall node it starts with.
+  qv::BedCase start_case() const { return qv::bed_case(c, x(nx + 1)); }
+  void mesh(qv::BedCase bedcase) { qv::meshingdep((nx + 1) * (nz + 1), nx, nz, alpha, a, b, c, d, eta, x, h, h0, coord, bedcase); }
+  void mesh() { mesh(start_case()); }
   double bed(int j) const { return coord((j - 1) * (nz + 1) + 1, 2); }
   double y(int j, int k) const { return coord((j - 1) * (nz + 1) + k, 2); }
 };
@@ -65,50 +67,50 @@ TEST_F(Meshingdep, NegativeAlphaPacksTowardTheBed) {
   EXPECT_EQ(t.y(1, 7), 0.0);
 }
 
-TEST_F(Meshingdep, CaseASlopesUpAndBackDown) {
-  // x = 0, 0.5, ..., 5: up-slope 1..2, raised part 2..3, down-slope 3..4.
-  Tank t(10, 2, 5.0, 1.0, 1.0, 0.5, 1.0, 2.0, 3.0, 4.0);
-  t.mesh();
-  const double want[] = {1.0, 1.0, 1.0, 0.75, 0.5, 0.5, 0.5, 0.75, 1.0, 1.0, 1.0};
-  for (int j = 1; j <= 11; ++j) EXPECT_NEAR(t.bed(j), -want[j - 1], 1e-15) << "column " << j;
-  EXPECT_EQ(qv::fem_globalmodule().bedcase, 1);
+// x = 0, 0.5, ..., 5: up-slope from 1 to 2, raised part from 2 to slopecb.
+struct BedRow {
+  const char* name;
+  double c, d;  // slopecb, slopedb
+  qv::BedCase want_case;
+  double depth[11];
+};
+
+TEST_F(Meshingdep, BedProfiles) {
+  const BedRow rows[] = {
+      // Raised part 2..3, down-slope 3..4 back to h.
+      {"down-slope", 3.0, 4.0, qv::BedCase::down_slope, {1.0, 1.0, 1.0, 0.75, 0.5, 0.5, 0.5, 0.75, 1.0, 1.0, 1.0}},
+      // slopecb equal to the wall abscissa to the last bit: h0 from slopebb to
+      // the wall, whatever slopedb holds.
+      {"to the wall", 5.0, 3.5, qv::BedCase::to_wall, {1.0, 1.0, 1.0, 0.75, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5}},
+      // One bit short of the wall: the wall column lies beyond slopecb and
+      // past slopedb, so it is back at depth h.
+      {"one ulp short", std::nextafter(5.0, 0.0), 3.5, qv::BedCase::down_slope,
+       {1.0, 1.0, 1.0, 0.75, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 1.0}},
+  };
+  for (const BedRow& r : rows) {
+    Tank t(10, 2, 5.0, 1.0, 1.0, 0.5, 1.0, 2.0, r.c, r.d);
+    EXPECT_EQ(t.start_case(), r.want_case) << r.name;
+    t.mesh();
+    for (int j = 1; j <= 11; ++j) EXPECT_NEAR(t.bed(j), -r.depth[j - 1], 1e-15) << r.name << ", column " << j;
+  }
 }
 
-TEST_F(Meshingdep, CaseBRunsTheRaisedBedToTheWall) {
-  // slopecb equal to the right-wall abscissa to the last bit: h0 from slopebb
-  // to the wall, whatever slopedb holds.
+TEST_F(Meshingdep, TheBedCaseIsTheRunsNotTheWallNodes) {
   Tank t(10, 2, 5.0, 1.0, 1.0, 0.5, 1.0, 2.0, 5.0, 3.5);
-  t.mesh();
-  const double want[] = {1.0, 1.0, 1.0, 0.75, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5};
-  for (int j = 1; j <= 11; ++j) EXPECT_NEAR(t.bed(j), -want[j - 1], 1e-15) << "column " << j;
-  EXPECT_EQ(qv::fem_globalmodule().bedcase, 2);
-}
-
-TEST_F(Meshingdep, OneUlpOffTheWallIsCaseA) {
-  // The same tank as case B but slopecb one bit short of the wall: the wall
-  // column lies beyond slopecb and past slopedb, so it is back at depth h.
-  Tank t(10, 2, 5.0, 1.0, 1.0, 0.5, 1.0, 2.0, std::nextafter(5.0, 0.0), 3.5);
-  t.mesh();
-  EXPECT_EQ(qv::fem_globalmodule().bedcase, 1);
-  EXPECT_EQ(t.bed(11), -1.0);
-  EXPECT_EQ(t.bed(10), -0.5);
-}
-
-TEST_F(Meshingdep, BedCaseIsDecidedAtTheFirstCallOnly) {
-  Tank t(10, 2, 5.0, 1.0, 1.0, 0.5, 1.0, 2.0, 5.0, 3.5);
-  t.mesh();
-  ASSERT_EQ(qv::fem_globalmodule().bedcase, 2);
-  // The wall node moves past slopecb: still case B, depth h0 at the wall
-  // (case A would put it beyond slopecb and slopedb, at depth h).
+  const qv::BedCase run_case = t.start_case();
+  ASSERT_EQ(run_case, qv::BedCase::to_wall);
+  // The wall node moves past slopecb: still to the wall, depth h0 there (the
+  // down-slope profile would put it beyond slopecb and slopedb, at depth h).
   t.x(11) = 5.2;
-  t.mesh();
-  EXPECT_EQ(qv::fem_globalmodule().bedcase, 2);
+  t.mesh(run_case);
   EXPECT_EQ(t.bed(11), -0.5);
-  // A fresh state decides again, from the abscissa it meets.
-  qv::reset_model_state();
-  t.mesh();
-  EXPECT_EQ(qv::fem_globalmodule().bedcase, 1);
+  t.mesh(qv::BedCase::down_slope);
   EXPECT_EQ(t.bed(11), -1.0);
+}
+
+TEST_F(Meshingdep, AnUndecidedBedCaseIsFatal) {
+  Tank t(2, 2, 1.0, 1.0, 1.0, 1.0, 10000.0, 10000.0, 10000.0, 10000.0);
+  EXPECT_THROW(t.mesh(qv::BedCase::undecided), rt::Fatal);
 }
 
 TEST_F(Meshingdep, OneCellColumnsAndFullRewrite) {

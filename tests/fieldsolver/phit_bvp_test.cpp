@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fieldsolver/interpolate_on_surface.hpp"
 #include "fieldsolver/lindata.hpp"
 #include "fieldsolver/matrix_details.hpp"
 #include "fieldsolver/meshingdep.hpp"
@@ -15,8 +16,7 @@
 #include "fieldsolver/velocitylsqdom.hpp"
 #include "runtime/format.hpp"
 #include "runtime/listio.hpp"
-#include "simulation/store_data.hpp"
-#include "simulation/steploop_support.hpp"
+#include "support/steploop_support.hpp"
 
 namespace {
 
@@ -53,7 +53,7 @@ qv::FemGlobalModule& stream_tank(double eta0, double U, int nopress, bool raised
     s.ypress(i) = -0.95 + 0.09 * i;
   }
   qv::meshingdep(s.node, s.nx, s.nz, s.alpha, s.slopeab, s.slopebb, s.slopecb, s.slopedb, s.eta, s.x, s.h, s.h0,
-                 s.coord);
+                 s.coord, s.bedcase);
   qv::matrix_details();
   for (int n = 1; n <= s.node; ++n) s.pp(n) = U * s.coord(n, 1);
   s.mcycle = 1;
@@ -306,7 +306,7 @@ TEST(PhitBvp, RecordsMatchTheWholeMeshFields) {
     s.ypress(i) = gy[i - 1];
   }
   qv::meshingdep(s.node, s.nx, s.nz, s.alpha, s.slopeab, s.slopebb, s.slopecb, s.slopedb, s.eta, s.x, s.h, s.h0,
-                 s.coord);
+                 s.coord, s.bedcase);
   qv::matrix_details();
   for (int n = 1; n <= s.node; ++n) {
     s.pp(n) = std::cosh(k * (s.coord(n, 2) + 1.0)) * std::sin(k * s.coord(n, 1)) + 0.15 * s.coord(n, 1);

@@ -13,7 +13,7 @@
 #include "runtime/array.hpp"
 #include "runtime/fatal.hpp"
 #include "runtime/files.hpp"
-#include "simulation/fem_globalmodule.hpp"
+#include "model/fem_globalmodule.hpp"
 
 namespace qvtest {
 
@@ -94,6 +94,7 @@ inline void setup_state(int nx, int nz, double l, double h, double alpha, const 
   g.h0 = h;
   g.alpha = alpha;
   g.slopeab = g.slopebb = g.slopecb = g.slopedb = 10000.0;
+  g.bedcase = qv::BedCase::down_slope;
   g.nfps = g.nfps1 = nx + 1;
   g.bcdof.allocate(nx + 1);
   for (int j = 1; j <= nx + 1; ++j) g.bcdof(j) = j * (nz + 1);

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "steploop_support.hpp"
+#include "support/steploop_support.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "runtime/format.hpp"
-#include "simulation/fem_globalmodule.hpp"
+#include "model/fem_globalmodule.hpp"
 #include "support/testsupport.hpp"
 #include "startup_support.hpp"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "simulation/fem_globalmodule.hpp"
+#include "model/fem_globalmodule.hpp"
 #include "simulation/method_code.hpp"
 
 namespace {

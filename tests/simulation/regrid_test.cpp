@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "runtime/fatal.hpp"
-#include "simulation/fem_globalmodule.hpp"
+#include "model/fem_globalmodule.hpp"
 #include "simulation/mspfit.hpp"
 #include "regrid_support.hpp"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "simulation/rk2ndorder.hpp"
-#include "steploop_support.hpp"
+#include "support/steploop_support.hpp"
 
 namespace {
 

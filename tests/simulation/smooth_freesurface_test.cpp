@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "runtime/fatal.hpp"
-#include "steploop_support.hpp"
+#include "support/steploop_support.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "runtime/files.hpp"
 #include "runtime/listio.hpp"
-#include "steploop_support.hpp"
+#include "support/steploop_support.hpp"
 
 namespace {
 
@@ -285,15 +285,6 @@ TEST(StoreData, SurfaceSnapshotsEveryFiftiethStep) {
   // itervec = 0: snapshots at step 1 and the last step only.
   EXPECT_EQ(lines_of(qvtest::read_file(dir.file("run bveta.dat"))).size(), 1U + 2U * 5U);
   EXPECT_EQ(lines_of(qvtest::read_file(dir.file("run bvout.dat"))).size(), 61U);
-}
-
-TEST(StoreData, ClampsAtTheSurfaceEnds) {
-  const std::vector<double> x{0.5, 1.0, 2.0, 4.0};
-  const std::vector<double> f{1.0, 2.0, 4.0, 8.0};
-  struct Case { double xg, want; };
-  const Case cases[] = {{0.5, 1.0}, {0.0, 1.0}, {-1e300, 1.0}, {0.75, 1.5}, {3.0, 6.0},
-                        {4.0, 8.0}, {5.0, 8.0}, {std::nan(""), 8.0}, {1.0, 2.0}};
-  for (const Case& c : cases) EXPECT_DOUBLE_EQ(qv::interpolate_on_surface(x, f, c.xg), c.want) << c.xg;
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 
 #include "runtime/fatal.hpp"
 #include "simulation/extra_dirchnewm.hpp"
-#include "steploop_support.hpp"
+#include "support/steploop_support.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "runtime/listio.hpp"
-#include "steploop_support.hpp"
+#include "support/steploop_support.hpp"
 
 namespace {
 

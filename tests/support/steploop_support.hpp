@@ -17,7 +17,7 @@
 #include "runtime/fatal.hpp"
 #include "runtime/files.hpp"
 #include "runtime/pause.hpp"
-#include "simulation/fem_globalmodule.hpp"
+#include "model/fem_globalmodule.hpp"
 #include "support/testsupport.hpp"
 
 namespace qvtest {
@@ -101,6 +101,7 @@ inline qv::FemGlobalModule& small_tank(int nx, int nz, double l = 4.0, double h 
   s.h0 = h;
   s.alpha = 0.5;
   s.slopeab = s.slopebb = s.slopecb = s.slopedb = 10000.0;
+  s.bedcase = qv::BedCase::down_slope;
   s.g = 9.81;
   s.dt = 0.05;
   s.ncycle = 10;

@@ -1,5 +1,8 @@
 // The one instance of each model-state record.
-#include "simulation/fem_globalmodule.hpp"
+#include "model/fem_globalmodule.hpp"
+
+#include "model/regrid_storage.hpp"
+#include "model/result_files.hpp"
 
 namespace qv {
 
@@ -14,6 +17,8 @@ AbmStorage& abm_storage() { return g_abm; }
 void reset_model_state() {
   g_fem = FemGlobalModule{};
   g_abm = AbmStorage{};
+  reset_regrid_storage();
+  reset_result_files();
 }
 
 }  // namespace qv
