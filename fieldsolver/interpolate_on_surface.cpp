@@ -9,7 +9,9 @@ SurfacePoint locate_on_surface(std::span<const double> xs, double xg) noexcept {
   const int n = static_cast<int>(xs.size());
   int g = 1;
   while (g <= n && !(xs[static_cast<std::size_t>(g - 1)] > xg)) ++g;
-  if (g == 1) {
+  if (n == 0) {
+    p.end = 0;          // no surface: the value 0
+  } else if (g == 1) {
     p.end = 1;          // left of the first node
   } else if (g > n) {
     p.end = n;          // at or beyond the last node (or not a number)
