@@ -15,13 +15,6 @@
 
 namespace qv {
 
-double vertical_difference(const rt::Array1<double>& pp, const rt::Array2<double>& coord, int n) {
-  const double y0 = coord(n, 2);
-  const double delta = std::fabs(y0 - coord(n - 1, 2));
-  const double r = (y0 - coord(n - 2, 2)) / delta;
-  return ((r * r - 1.0) * pp(n) - r * r * pp(n - 1) + pp(n - 2)) / (delta * r * (r - 1.0));
-}
-
 void phi_bvp() {
   FemGlobalModule& g = fem_globalmodule();
   meshingdep(g.node, g.nx, g.nz, g.alpha, g.slopeab, g.slopebb, g.slopecb, g.slopedb, g.eta, g.x, g.h, g.h0,

@@ -11,15 +11,8 @@
 // fem_globalmodule().
 #pragma once
 
-#include "runtime/array.hpp"
-
 namespace qv {
 
 void phi_bvp();
-
-// The one-sided second-order vertical derivative at the top node n of a
-// column from the potential at n, n-1 and n-2 (unequal spacing); every
-// velocity method but "FEM" takes v2 from it.
-double vertical_difference(const rt::Array1<double>& pp, const rt::Array2<double>& coord, int n);
 
 }  // namespace qv

@@ -3,7 +3,8 @@
 
 #include <cmath>
 
-#include "fieldsolver/velocityfd.hpp"
+#include "fieldsolver/require_mesh.hpp"
+#include "fieldsolver/window_slopes.hpp"
 
 namespace qv {
 

@@ -24,18 +24,4 @@ void velocityfd(int nx, int nz, int node, const rt::Array1<double>& pp, const rt
 void velocityfde(int nx, int nz, int node, const rt::Array1<double>& pp, const rt::Array2<double>& coord,
                  double q, rt::Array1<double>& v1, rt::Array1<double>& v2, rt::Array1<double>& etax);
 
-// The five-point window scheme: slopes s(1..nx+1) of the values b against the
-// abscissae a (nx >= 4): the first window gives s(1..3), each middle window
-// its middle slope, the last window s(nx-1..nx+1).
-void window_slopes(int nx, const rt::Array1<double>& a, const rt::Array1<double>& b, rt::Array1<double>& s);
-
-// The surface slope of the fixed-abscissa methods from the surface abscissae
-// xs and elevations ys (nx >= 4): window middle slopes for etax(3..nx-1),
-// second-order differences with the first spacing for etax(1), etax(2),
-// etax(nx) and etax(nx+1).
-void window_etax(int nx, const rt::Array1<double>& xs, const rt::Array1<double>& ys, rt::Array1<double>& etax);
-
-// Fails loudly when a method is called below its minimum mesh size.
-void require_mesh(const char* method, int nx, int nx_min, int nz, int nz_min);
-
 }  // namespace qv

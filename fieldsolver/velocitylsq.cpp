@@ -3,8 +3,9 @@
 
 #include <cmath>
 
-#include "fieldsolver/phi_bvp.hpp"
-#include "fieldsolver/velocityfd.hpp"
+#include "fieldsolver/require_mesh.hpp"
+#include "fieldsolver/vertical_difference.hpp"
+#include "fieldsolver/window_slopes.hpp"
 
 namespace qv {
 

@@ -32,6 +32,7 @@
 #include <functional>
 #include <unordered_map>
 
+#include "runtime/equal_nocase.hpp"
 #include "runtime/fatal.hpp"
 
 namespace rt {
@@ -499,15 +500,6 @@ void RecordWriter::finish() {
 
 namespace {
 
-bool iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t k = 0; k < a.size(); ++k) {
-    char c = a[k];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != b[k]) return false;
-  }
-  return true;
-}
 
 // The field without its blanks, into buf; false when it does not fit.
 std::string_view squeeze(std::string_view field, NumBuf& buf) {
@@ -546,11 +538,11 @@ bool parse_real(std::string_view field, int d, double& value) {
   const bool neg = !s.empty() && s[0] == '-';
   if (!s.empty() && (s[0] == '-' || s[0] == '+')) ++p;
   const std::string_view rest = s.substr(p);
-  if (iequal(rest, "INF") || iequal(rest, "INFINITY")) {
+  if (equal_nocase(rest, "INF") || equal_nocase(rest, "INFINITY")) {
     value = neg ? -HUGE_VAL : HUGE_VAL;
     return true;
   }
-  if (iequal(rest, "NAN")) {
+  if (equal_nocase(rest, "NAN")) {
     value = std::nan("");
     return true;
   }

@@ -14,6 +14,7 @@
 #include <limits>
 #include <string>
 
+#include "runtime/equal_nocase.hpp"
 #include "runtime/fatal.hpp"
 
 namespace rt {
@@ -474,16 +475,6 @@ class Scanner {
   std::string value_;
   bool quoted_ = false;
 };
-
-bool equal_nocase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char c = a[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != b[i]) return false;
-  }
-  return true;
-}
 
 void convert_integer(const Scanner& s, int& target) {
   const std::string& t = s.value();

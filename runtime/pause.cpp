@@ -23,6 +23,7 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/equal_nocase.hpp"
 #include "runtime/fatal.hpp"
 #include "runtime/files.hpp"
 
@@ -62,13 +63,7 @@ bool is_continue_reply(std::string_view reply) {
   while (!reply.empty() && (reply.back() == ' ' || reply.back() == '\t' || reply.back() == '\r')) reply.remove_suffix(1);
   while (!reply.empty() && (reply.front() == ' ' || reply.front() == '\t')) reply.remove_prefix(1);
   constexpr std::string_view word = "CONTINUE";
-  if (reply.size() > word.size()) return false;
-  for (std::size_t i = 0; i < reply.size(); ++i) {
-    char c = reply[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != word[i]) return false;
-  }
-  return true;
+  return reply.size() <= word.size() && equal_nocase(reply, word.substr(0, reply.size()));
 }
 
 // Reads one reply line from the terminal on descriptor 0, with SIGTERM
