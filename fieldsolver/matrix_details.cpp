@@ -18,136 +18,133 @@ namespace qv {
 
 namespace {
 
-void build_topology() {
-  FemGlobalModule& fem = fem_globalmodule();
-  const int nx = fem.nx;
-  const int nz = fem.nz;
-  const int node = fem.node;
-  const int element = fem.element;
-  rt::Array2<int>& elenod = fem.elenod;
+// Two triangles per cell, the diagonal from lower left to upper right,
+// counter-clockwise; a is the lower-left node of the cell.
+void connect_elements(int nx, int nz, rt::Array2<int>& elenod) {
+  int m = 0;
+  for (int j = 1; j <= nx; ++j) {
+    for (int k = 1; k <= nz; ++k) {
+      ++m;
+      const int a = (j - 1) * (nz + 1) + k;
+      elenod(2 * m - 1, 1) = a;
+      elenod(2 * m - 1, 2) = a + nz + 1;
+      elenod(2 * m - 1, 3) = a + nz + 2;
+      elenod(2 * m, 1) = a;
+      elenod(2 * m, 2) = a + nz + 2;
+      elenod(2 * m, 3) = a + 1;
+    }
+  }
+}
 
-  // Connectivity: two triangles per cell, the diagonal from lower left to
-  // upper right; a is the lower-left node of the cell.
-  {
-    int m = 0;
-    for (int j = 1; j <= nx; ++j) {
-      for (int k = 1; k <= nz; ++k) {
-        ++m;
-        const int a = (j - 1) * (nz + 1) + k;
-        elenod(2 * m - 1, 1) = a;
-        elenod(2 * m - 1, 2) = a + nz + 1;
-        elenod(2 * m - 1, 3) = a + nz + 2;
-        elenod(2 * m, 1) = a;
-        elenod(2 * m, 2) = a + nz + 2;
-        elenod(2 * m, 3) = a + 1;
+// Largest node-number distance within an element, plus one (the diagonal).
+int half_bandwidth(int element, const rt::Array2<int>& elenod) {
+  int nhbw = element > 0 ? 1 : 0;
+  for (int e = 1; e <= element; ++e) {
+    for (int p = 1; p <= 3; ++p) {
+      for (int q = p + 1; q <= 3; ++q) {
+        const int w = std::abs(elenod(e, p) - elenod(e, q)) + 1;
+        if (w > nhbw) nhbw = w;
       }
     }
   }
+  return nhbw;
+}
 
-  // Half bandwidth, diagonal included.
-  {
-    int nhbw = element > 0 ? 1 : 0;
-    for (int e = 1; e <= element; ++e) {
+// The elements with two nodes on the last column, each with the local
+// places of those nodes; any count but nz prints "FAIL IN RIGHT BOUNDARY"
+// and ends the run.
+void find_right_wall_elements(int nz, int node, int element, const rt::Array2<int>& elenod, rt::Array2<int>& rele) {
+  rele.allocate(nz, 3);
+  std::vector<int> wall(static_cast<std::size_t>(nz) + 1);
+  for (int i = 0; i <= nz; ++i) wall[static_cast<std::size_t>(i)] = node - i;
+  auto on_wall = [&wall](int n) {
+    for (const int w : wall)
+      if (w == n) return true;
+    return false;
+  };
+  std::vector<int> found;
+  for (int e = 1; e <= element; ++e) {
+    int matches = 0;
+    bool taken = false;
+    for (const int w : wall) {
       for (int p = 1; p <= 3; ++p) {
-        for (int q = p + 1; q <= 3; ++q) {
-          const int w = std::abs(elenod(e, p) - elenod(e, q)) + 1;
-          if (w > nhbw) nhbw = w;
-        }
-      }
-    }
-    fem.nhbw = nhbw;
-  }
-
-  // Right-wall elements: those with two nodes on the last column.
-  {
-    fem.rele.allocate(nz, 3);
-    std::vector<int> wall(static_cast<std::size_t>(nz) + 1);
-    for (int i = 0; i <= nz; ++i) wall[static_cast<std::size_t>(i)] = node - i;
-    auto on_wall = [&wall](int n) {
-      for (const int w : wall)
-        if (w == n) return true;
-      return false;
-    };
-    int rows = 0;
-    std::vector<int> found;
-    for (int e = 1; e <= element; ++e) {
-      int matches = 0;
-      bool taken = false;
-      for (const int w : wall) {
-        for (int p = 1; p <= 3; ++p) {
-          if (elenod(e, p) == w) {
-            ++matches;
-            if (matches == 2 && !taken) {
-              found.push_back(e);
-              taken = true;
-            }
+        if (elenod(e, p) == w) {
+          ++matches;
+          if (matches == 2 && !taken) {
+            found.push_back(e);
+            taken = true;
           }
         }
       }
     }
-    rows = static_cast<int>(found.size());
-    if (rows != nz) {
-      rt::list_write(rt::console(), rows, nz, "FAIL IN RIGHT BOUNDARY");
-      throw rt::StopRun{0};
-    }
-    for (int r = 1; r <= rows; ++r) {
-      const int e = found[static_cast<std::size_t>(r - 1)];
-      fem.rele(r, 1) = e;
-      int col = 2;
-      for (int p = 1; p <= 3; ++p) {
-        if (on_wall(elenod(e, p)) && col <= 3) fem.rele(r, col++) = p;
-      }
+  }
+  const int rows = static_cast<int>(found.size());
+  if (rows != nz) {
+    rt::list_write(rt::console(), rows, nz, "FAIL IN RIGHT BOUNDARY");
+    throw rt::StopRun{0};
+  }
+  for (int r = 1; r <= rows; ++r) {
+    const int e = found[static_cast<std::size_t>(r - 1)];
+    rele(r, 1) = e;
+    int col = 2;
+    for (int p = 1; p <= 3; ++p) {
+      if (on_wall(elenod(e, p)) && col <= 3) rele(r, col++) = p;
     }
   }
+}
 
-  // Adjacency table: slot 1 the node itself, slots 2..7 its neighbours in the
-  // order met.
+// The node adjacency: slot 1 the node itself, slots 2..7 its neighbours in
+// the order the elements meet them.
+rt::Array2<int> node_adjacency(int node, int element, const rt::Array2<int>& elenod) {
   rt::Array2<int> adj(node, 7);
-  {
-    static constexpr int next[4] = {0, 2, 3, 1};
-    static constexpr int after[4] = {0, 3, 1, 2};
-    auto add = [&adj](int b, int nb) {
-      for (int s = 2; s <= 7; ++s)
-        if (adj(b, s) == nb) return;
-      for (int s = 2; s <= 7; ++s) {
-        if (adj(b, s) == 0) {
-          adj(b, s) = nb;
-          return;
-        }
+  static constexpr int next[4] = {0, 2, 3, 1};
+  static constexpr int after[4] = {0, 3, 1, 2};
+  auto add = [&adj](int b, int nb) {
+    for (int s = 2; s <= 7; ++s)
+      if (adj(b, s) == nb) return;
+    for (int s = 2; s <= 7; ++s) {
+      if (adj(b, s) == 0) {
+        adj(b, s) = nb;
+        return;
       }
-      rt::write(rt::console(), "(1X,'ERROR: Number of nodes connected exceeded NM/NMD at ',I6)", b);
-    };
-    for (int e = 1; e <= element; ++e) {
-      for (int p = 1; p <= 3; ++p) {
-        const int b = elenod(e, p);
-        const int np = elenod(e, next[p]);
-        const int nq = elenod(e, after[p]);
-        if (adj(b, 1) == 0) {
-          adj(b, 1) = b;
-          adj(b, 2) = np;
-          adj(b, 3) = nq;
-        } else {
-          add(b, np);
-          add(b, nq);
-        }
+    }
+    rt::write(rt::console(), "(1X,'ERROR: Number of nodes connected exceeded NM/NMD at ',I6)", b);
+  };
+  for (int e = 1; e <= element; ++e) {
+    for (int p = 1; p <= 3; ++p) {
+      const int b = elenod(e, p);
+      const int np = elenod(e, next[p]);
+      const int nq = elenod(e, after[p]);
+      if (adj(b, 1) == 0) {
+        adj(b, 1) = b;
+        adj(b, 2) = np;
+        adj(b, 3) = nq;
+      } else {
+        add(b, np);
+        add(b, nq);
       }
     }
   }
+  return adj;
+}
 
-  {
-    rt::OutFile id;
-    id.open("ID.dat", rt::OpenMode::replace);
-    const rt::Layout& layout = rt::Layout::get("(1X,7I4)");
-    for (int i = 1; i <= node; ++i) {
-      rt::RecordWriter w(id.buffer(), layout);
-      for (int s = 1; s <= 7; ++s) w.put(adj(i, s));
-      w.finish();
-      id.commit();
-    }
-    id.close();
+// "ID.dat": one "(1X,7I4)" record of the seven slots per node.
+void write_adjacency_table(int node, const rt::Array2<int>& adj) {
+  rt::OutFile id;
+  id.open("ID.dat", rt::OpenMode::replace);
+  const rt::Layout& layout = rt::Layout::get("(1X,7I4)");
+  for (int i = 1; i <= node; ++i) {
+    rt::RecordWriter w(id.buffer(), layout);
+    for (int s = 1; s <= 7; ++s) w.put(adj(i, s));
+    w.finish();
+    id.commit();
   }
+  id.close();
+}
 
-  // Sort the neighbours of each row; empty slots trail and stay last.
+// The neighbours of each row in ascending order; empty slots trail and stay
+// last.
+void sort_neighbours(int node, rt::Array2<int>& adj) {
   for (int i = 1; i <= node; ++i) {
     int list[7];
     for (int s = 1; s <= 6; ++s) list[s] = adj(i, s + 1);
@@ -163,8 +160,11 @@ void build_topology() {
     }
     for (int s = 1; s <= 6; ++s) adj(i, s + 1) = list[s];
   }
+}
 
-  // Compressed rows: the node first, then its neighbours ascending.
+// The adjacency in compressed rows: the node first, then its neighbours
+// ascending; prints the entry count.
+void compressed_rows(int node, const rt::Array2<int>& adj, FemGlobalModule& fem) {
   fem.ia.allocate(node + 1);
   fem.ia(1) = 1;
   for (int i = 1; i <= node; ++i) {
@@ -182,6 +182,17 @@ void build_topology() {
       if (adj(i, s) != 0) fem.ja(++pos) = adj(i, s);
     }
   }
+}
+
+void build_topology() {
+  FemGlobalModule& fem = fem_globalmodule();
+  connect_elements(fem.nx, fem.nz, fem.elenod);
+  fem.nhbw = half_bandwidth(fem.element, fem.elenod);
+  find_right_wall_elements(fem.nz, fem.node, fem.element, fem.elenod, fem.rele);
+  rt::Array2<int> adj = node_adjacency(fem.node, fem.element, fem.elenod);
+  write_adjacency_table(fem.node, adj);
+  sort_neighbours(fem.node, adj);
+  compressed_rows(fem.node, adj, fem);
 }
 
 }  // namespace

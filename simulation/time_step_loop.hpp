@@ -6,6 +6,32 @@
 // value: nothing), the end-of-step update, the free-surface treatment, a
 // check of the new surface, and the per-step output.  After the last step
 // every open file is flushed; one that cannot be written is fatal.
+//
+// One step, in call order, with what each call reads and writes of the model
+// state (fem_globalmodule unless named otherwise):
+//   progress line        reads mcycle, ti; writes timstr
+//   extra_dirchnewm      reads dirch, neum (both "N": changes nothing)
+//   phi_bvp              reads x, eta, fps, bcdof, inpvel(t); writes coord
+//                        (the re-meshed tank), pp, v1, v2 and, for the
+//                        fixed-node methods and "SIGL", etax
+//   phit_bvp             reads coord, pp, eta, v1, v2, inpvel(t), inpacc(t),
+//                        the sections and gauges; writes ptem, ywp3..ywp5
+//                        (scratch) and appends the three pressure files
+//   rk4thorder/rk2ndorder
+//                        reads x, eta, fps, v1, v2, etax; moves t and ti to
+//                        the stage times for its inner phi_bvp calls and
+//                        restores them; writes mu, the new fps, y1 and (for
+//                        a moving-node method) x1, leaving x and eta at their
+//                        step-start values
+//   update_fem           installs x1 into x (moving-node methods) and y1 into
+//                        eta, checks the node order, then t += 2, ti += dt
+//   smooth_freesurface   at step smit: regrids x, eta, fps (RegridStorage)
+//                        and moves smit on by smiter
+//   check_surface_state  reads x, eta, fps, bedcase; fatal on a broken surface
+//   store_data           reads the surface, coord, elenod, gauges and probes
+//                        at the step-end time ti; writes ywp0..ywp5, ywm,
+//                        ywend, ywp (probes), itec, and the step files; at the
+//                        last step the continuation file
 #pragma once
 
 namespace qv {
