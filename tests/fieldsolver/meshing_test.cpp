@@ -12,7 +12,7 @@
 #include "fieldsolver/matrix_details.hpp"
 #include "fieldsolver/meshingdep.hpp"
 #include "model/fem_globalmodule.hpp"
-#include "support/testsupport.hpp"
+#include "support/steploop_support.hpp"
 
 namespace {
 
@@ -22,24 +22,13 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 // surface nodes moved off the even spacing and its surface raised and
 // lowered, meshed by meshingdep and matrix_details.
 qv::FemGlobalModule& flat_tank(int nx, int nz, double alpha) {
-  qv::reset_model_state();
-  qv::FemGlobalModule& s = qv::fem_globalmodule();
-  s.nx = nx;
-  s.nz = nz;
-  s.node = (nx + 1) * (nz + 1);
-  s.element = 2 * nx * nz;
-  s.h = s.h0 = 0.8;
+  qv::FemGlobalModule& s = qvtest::small_tank(nx, nz, 3.0, 0.8);
   s.alpha = alpha;
-  s.slopeab = s.slopebb = s.slopecb = s.slopedb = 10000.0;
-  s.x.allocate(nx + 1);
-  s.eta.allocate(nx + 1);
   for (int j = 1; j <= nx + 1; ++j) {
     s.x(j) = 3.0 * (j - 1) / nx + 0.04 * std::sin(1.7 * j);
     s.eta(j) = 0.1 * std::cos(2.3 * j + 0.4);
   }
   s.bedcase = qv::bed_case(s.slopecb, s.x(nx + 1));
-  s.coord.allocate(s.node, 2);
-  s.elenod.allocate(s.element, 3);
   qv::meshingdep(s.node, s.nx, s.nz, s.alpha, s.slopeab, s.slopebb, s.slopecb, s.slopedb, s.eta, s.x, s.h, s.h0,
                  s.coord, s.bedcase);
   qv::matrix_details();

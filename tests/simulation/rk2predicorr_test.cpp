@@ -16,12 +16,13 @@
 
 namespace {
 
-struct Seen {
+// What each solve of the step is given.
+struct Given {
   int t;
   double ti;
-  std::vector<double> x, eta, fps;
+  qv::Array1<double> x, eta, fps;
 };
-std::vector<Seen> seen;
+std::vector<Given> given;
 
 // A velocity field that depends on the potential and the position, so that
 // each solve of the step gives different velocities.
@@ -30,15 +31,11 @@ double velocity_w(double fps, double eta) { return -1.3 * fps + 2.0 * eta + 0.05
 
 void stub_solve() {
   qv::FemGlobalModule& s = qv::fem_globalmodule();
-  Seen r{s.t, s.ti, {}, {}, {}};
+  given.push_back(Given{s.t, s.ti, s.x, s.eta, s.fps});
   for (int i = 1; i <= s.nx + 1; ++i) {
-    r.x.push_back(s.x(i));
-    r.eta.push_back(s.eta(i));
-    r.fps.push_back(s.fps(i));
     s.v1(i) = velocity_u(s.fps(i), s.x(i));
     s.v2(i) = velocity_w(s.fps(i), s.eta(i));
   }
-  seen.push_back(r);
 }
 
 std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
@@ -64,19 +61,19 @@ TEST(Rk2predicorr, PredictorCorrectorAndExplicitUpdateByHand) {
   const int n = s.nx + 1;
   const double g = s.g, dt = s.dt;
   stub_solve();  // the caller's solve on the step-start state
-  seen.clear();
+  given.clear();
   const std::vector<double> x0(s.x.data(), s.x.data() + n), eta0(s.eta.data(), s.eta.data() + n),
       fps0(s.fps.data(), s.fps.data() + n), u0(s.v1.data(), s.v1.data() + n), w0(s.v2.data(), s.v2.data() + n);
 
   qv::rk2predicorr(stub_solve);
 
-  ASSERT_EQ(seen.size(), 2U);
-  for (const Seen& r : seen) {
+  ASSERT_EQ(given.size(), 2U);
+  for (const Given& r : given) {
     EXPECT_EQ(r.t, 7);
     EXPECT_EQ(r.ti, 0.3);
     for (int k = 0; k < n; ++k) {
-      EXPECT_EQ(bits(r.x[k]), bits(x0[k]));
-      EXPECT_EQ(bits(r.eta[k]), bits(eta0[k]));
+      EXPECT_EQ(bits(r.x(k + 1)), bits(x0[k]));
+      EXPECT_EQ(bits(r.eta(k + 1)), bits(eta0[k]));
     }
   }
   const auto half_q = [](double u, double w) { return 0.5 * (u * u + w * w); };
@@ -84,10 +81,10 @@ TEST(Rk2predicorr, PredictorCorrectorAndExplicitUpdateByHand) {
     const int i = k + 1;
     const double r1 = half_q(u0[k], w0[k]) - g * eta0[k];
     const double pred = fps0[k] + dt * r1;
-    EXPECT_DOUBLE_EQ(seen[0].fps[k], pred) << "node " << i;
+    EXPECT_DOUBLE_EQ(given[0].fps(i), pred) << "node " << i;
     const double r2 = half_q(velocity_u(pred, x0[k]), velocity_w(pred, eta0[k])) - g * eta0[k];
     const double corr = fps0[k] + 0.5 * dt * (r1 + r2);
-    EXPECT_DOUBLE_EQ(seen[1].fps[k], corr) << "node " << i;
+    EXPECT_DOUBLE_EQ(given[1].fps(i), corr) << "node " << i;
     const double u = velocity_u(corr, x0[k]), w = velocity_w(corr, eta0[k]);
     EXPECT_DOUBLE_EQ(s.v1(i), u);
     EXPECT_DOUBLE_EQ(s.v2(i), w);
