@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "fieldsolver/column_stretching.hpp"
 #include "runtime/fatal.hpp"
 
 namespace qv {
@@ -32,22 +33,13 @@ void meshingdep(const int node, const int nx, const int nz, const double alpha, 
   const bool to_wall = bedcase == BedCase::to_wall;
 
   const int ncol = nx + 1;
-  const double dnz = static_cast<double>(nz);
   for (int j = 1; j <= ncol; ++j) {
     const double bed = still_water_depth(x(j), h, h0, slopeab, slopebb, slopecb, slopedb, to_wall);
-    const double depth = bed + eta(j);
-    const double denominator = 1.0 - std::exp(alpha * depth);
+    const ColumnStretching column(eta(j), bed, alpha, nz);
     for (int k = 1; k <= nz + 1; ++k) {
       const int n = (j - 1) * (nz + 1) + k;
       coord(n, 1) = x(j);
-      if (k == 1) {
-        coord(n, 2) = -bed;
-      } else {
-        const double m = static_cast<double>(nz + 1 - k);
-        // The surface row has a zero exponent, and exp(0) is exactly 1.
-        const double arg = alpha * depth * m / dnz;
-        coord(n, 2) = eta(j) - depth * (1.0 - (arg == 0.0 ? 1.0 : std::exp(arg))) / denominator;
-      }
+      coord(n, 2) = column(k);
     }
   }
 }
