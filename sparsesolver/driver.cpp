@@ -5,135 +5,289 @@
 //   call  the caller's twelve arguments
 //   ier   error code (out); not written when IPARM(1) <= 0
 //
-// An early exit (invalid order, workspace, scaling) skips timing, error
-// analysis and write-back and goes to the exit, which stores the code and
-// prints the final echo at level 3 and above.
+// The steps, in order: open the call (print level, banner, forced IADAPT,
+// ITMAX <= 0 returns at once), take the parameters (intake or echo, ZETA
+// floor), check the order, remove negligible rows (IREMOVE != 0), check the
+// workspace, order red-black (NB >= 0), scale, iterate, restore the system,
+// analyse the error and write back, close the call.  An early exit (a
+// failing check or preprocessing step, a failing restore of the order)
+// skips everything up to the close, which stores the code and prints the
+// final echo at level 3 and above.
 #include <climits>
+#include <string>
 
 #include "sparsesolver/driver.hpp"
 
 namespace zodude {
 
-void run_driver(const DriverKind& kind, State& st, const DriverCall& c, int& ier) {
-  IVec iparm = c.iparm;
-  DVec rparm = c.rparm;
-  const int n = c.n;
-  const DriverMessages& msg = kind.messages;
+DriverMessages driver_messages(std::string_view name_view) {
+  const std::string name(name_view);
+  const std::string fatal = "('0','*** F A T A L     E R R O R ************'/'0','    CALLED FROM ZODUDE ROUTINE " + name + " '";
+  const std::string warning = "('0','*** W A R N I N G ************'/'0','    IN ZODUDE ROUTINE " + name + "'";
+  DriverMessages m;
+  m.banner = "('0'///1X,'BEGINNING OF ZODUDE SOLUTION MODULE  " + name + "')";
+  m.zeta_warning = warning +
+                   "/' ','    RPARM(1) =',D10.3,' (ZETA)'/' ','    A VALUE THIS SMALL MAY HINDER CONVERGENCE '/' ','    SINCE MACHINE PRECISION DRELPR =',D10.3/' ','    ZETA RESET TO ',D10.3)";
+  m.invalid_order = fatal + "/' ','    INVALID MATRIX DIMENSION, N =',I8)";
+  m.removal_error = fatal +
+                    "/' ','    ERROR DETECTED IN SUBROUTINE  SBELM '/' ','    WHICH REMOVES ROWS AND COLUMNS OF SYSTEM '/' ','    WHEN DIAGONAL ENTRY TOO LARGE  '/' ','    IER = ',I5,5X,' RPARM(8) = ',D10.3,' (TOL)')";
+  m.workspace = fatal + "/' ','    NOT ENOUGH WORKSPACE AT ',I10/' ','    SET IPARM(8) =',I10,' (NW)')";
+  m.indexing_error = fatal +
+                     "/' ','    ERROR DETECTED IN SUBROUTINE  PRBNDX'/' ','    WHICH COMPUTES THE RED-BLACK INDEXING'/' ','    IER = ',I5,' IPARM(9) = ',I5,' (NB)')";
+  m.permutation_error =
+      fatal + "/' ','    ERROR DETECTED IN SUBROUTINE  PERMAT'/' ','    WHICH DOES THE RED-BLACK PERMUTATION'/' ','    IER = ',I5)";
+  m.restore_error = fatal +
+                    "/' ','    ERROR DETECTED IN SUBROUTINE  PERMAT'/' ','    WHICH UNDOES THE RED-BLACK PERMUTATION   '/' ','    IER = ',I5)";
+  m.scaling_error =
+      fatal + "/' ','    ERROR DETECTED IN SUBROUTINE  SCAL  '/' ','    WHICH SCALES THE SYSTEM   '/' ','    IER = ',I5)";
+  m.converged = "(/1X,'" + name + "  HAS CONVERGED IN ',I5,' ITERATIONS')";
+  m.no_convergence = warning + "/' ','    FAILURE TO CONVERGE IN',I5,' ITERATIONS')";
+  return m;
+}
 
-  st.LEVEL = iparm(2);
-  st.NOUT = iparm(4);
-  if (kind.ssor && iparm(9) >= 0) iparm(6) = 2;
-  if (iparm(1) <= 0) return;
+DriverKind driver_kind(int method, std::string_view name) {
+  DriverKind k;
+  k.method = method;
+  k.code_base = 10 * method;
+  k.messages = driver_messages(name);
+  k.legend = acceleration_legend;
+  k.take_solution = take_iterate_of_last_iteration;
+  return k;
+}
 
+WorkspaceNeed workspace_need(const DriverKind& kind, const State& st, int n) {
+  const long long need = kind.workspace(n, st.ITMAX, st.ISYM);
+  if (need > INT_MAX) return {INT_MAX, false};
+  return {static_cast<int>(need), true};
+}
+
+int check_workspace(const DriverKind& kind, State& st, const DriverCall& c, WorkspaceNeed need) {
+  c.iparm(8) = need.words;
+  if (need.representable && c.nw >= need.words) return 0;
+  if (st.LEVEL >= 0) out(st, kind.messages.workspace, c.nw, need.words);
+  return kind.code_base + 2;
+}
+
+int index_red_black(const DriverKind& kind, State& st, const DriverCall& c, int& nb) {
+  ivfill(3 * c.n, c.iwork, 0);
   int code = 0;
-  const bool timing = iparm(11) == 0;
-  const float call_start = timing ? timer() : 0.0F;
+  prbndx(c.n, nb, c.ia, c.ja, c.perm(), c.iperm(), st.LEVEL, st.NOUT, code);
+  if (code != 0 && st.LEVEL >= 0) out(st, kind.messages.indexing_error, code, nb);
+  return code;
+}
+
+void report_black_order(const State& st, int nb) {
+  if (st.LEVEL >= 2) out(st, "(/10X,'ORDER OF BLACK SUBSYSTEM = ',I5,' (NB)')", nb);
+}
+
+namespace {
+
+// The matrix permuted by p, then RHS and U.
+int permute_by(State& st, const DriverCall& c, IVec p, std::string_view error_layout) {
+  int code = 0;
+  permat(c.n, c.ia, c.ja, c.a, p, c.irows(), st.ISYM, st.LEVEL, st.NOUT, code);
+  if (code != 0) {
+    if (st.LEVEL >= 0) out(st, error_layout, code);
+    return code;
+  }
+  pervec(c.n, c.rhs, p);
+  pervec(c.n, c.u, p);
+  return 0;
+}
+
+}  // namespace
+
+int permute_system(const DriverKind& kind, State& st, const DriverCall& c) {
+  return permute_by(st, c, c.perm(), kind.messages.permutation_error);
+}
+
+int restore_order(const DriverKind& kind, State& st, const DriverCall& c) {
+  return permute_by(st, c, c.iperm(), kind.messages.restore_error);
+}
+
+void take_iterate_of_last_iteration(State& st, const DriverCall& c) {
+  if (st.ITER % 2 != 0) dcopy(c.n, c.work.p, c.u.p);
+}
+
+namespace {
+
+// What one call carries from step to step.
+struct CallRecord {
+  int code = 0;
+  bool timing = false;      // ITIME = 0
+  float call_start = 0.0F;  // CPU time at the start of the call
+  double time1 = 0.0;       // TIME1 .. DIGIT2, as received unless computed
+  double time2 = 0.0;
+  double digit1 = 0.0;
+  double digit2 = 0.0;
+  bool red_black = false;   // IPARM(9) >= 0 on entry
+  int nb = -1;              // the black order in use
+};
+
+// Print level, output unit, banner and forced IADAPT, all before the test
+// of ITMAX; false when the call returns at once.
+bool open_call(const DriverKind& kind, State& st, const DriverCall& c) {
+  st.LEVEL = c.iparm(2);
+  st.NOUT = c.iparm(4);
+  if (kind.banner && st.LEVEL >= 1) out(st, kind.messages.banner);
+  if (kind.ssor && c.iparm(9) >= 0) c.iparm(6) = 2;
+  return c.iparm(1) > 0;
+}
+
+// The call's start time, the intake (with the echo at level 3), the floor
+// on ZETA and the values written back unless computed.
+CallRecord take_parameters(const DriverKind& kind, State& st, const DriverCall& c) {
+  CallRecord r;
+  r.timing = c.iparm(11) == 0;
+  r.call_start = r.timing ? timer() : 0.0F;
 
   if (st.LEVEL >= 3)
-    echall(st, n, c.ia, c.ja, c.a, c.rhs, iparm.p, rparm.p, 1);
+    echall(st, c.n, c.ia, c.ja, c.a, c.rhs, c.iparm.p, c.rparm.p, 1);
   else
-    echout(st, iparm.p, rparm.p, kind.method);
+    echout(st, c.iparm.p, c.rparm.p, kind.method);
 
   const double zeta_floor = 500.0 * st.DRELPR;
   if (!(st.ZETA >= zeta_floor)) {
-    if (st.LEVEL >= 1) out(st, msg.zeta_warning, st.ZETA, st.DRELPR, zeta_floor);
+    if (st.LEVEL >= 1) out(st, kind.messages.zeta_warning, st.ZETA, st.DRELPR, zeta_floor);
     st.ZETA = zeta_floor;
   }
 
-  double time1 = rparm(9);
-  double time2 = rparm(10);
-  double digit1 = rparm(11);
-  double digit2 = rparm(12);
+  r.time1 = c.rparm(9);
+  r.time2 = c.rparm(10);
+  r.digit1 = c.rparm(11);
+  r.digit2 = c.rparm(12);
+  r.nb = c.iparm(9);
+  r.red_black = r.nb >= 0;
+  return r;
+}
 
-  DVec w1 = c.work;
-  const int nb = iparm(9);
+int check_order(const DriverKind& kind, State& st, const DriverCall& c) {
+  if (c.n > 0) return 0;
+  if (st.LEVEL >= 0) out(st, kind.messages.invalid_order, c.n);
+  return kind.code_base + 1;
+}
 
-  if (n <= 0) {
-    code = kind.code_base + 1;
-    if (st.LEVEL >= 0) out(st, msg.invalid_order, n);
-    goto exit;
+// The removal writes IWORK(1..N) and WORK(1..N): with NW < N the call ends
+// with the workspace code before it (every driver needs at least N reals,
+// so the check fails there).
+int remove_rows(const DriverKind& kind, State& st, const DriverCall& c) {
+  if (c.iparm(10) == 0) return 0;
+  if (c.nw < c.n) return check_workspace(kind, st, c, workspace_need(kind, st, c.n));
+  ivfill(c.n, c.iwork, 0);
+  vfill(c.n, c.work, 0.0);
+  int code = 0;
+  sbelm(c.n, c.ia, c.ja, c.a, c.rhs, c.iwork, c.work, c.rparm(8), st.ISYM, st.LEVEL, st.NOUT, code);
+  if (code != 0 && st.LEVEL >= 0) out(st, kind.messages.removal_error, code, c.rparm(8));
+  return code;
+}
+
+int order_red_black(const DriverKind& kind, State& st, const DriverCall& c, CallRecord& r) {
+  if (!r.red_black) return 0;
+  const int code = index_red_black(kind, st, c, r.nb);
+  if (code != 0) return code;
+  report_black_order(st, r.nb);
+  return permute_system(kind, st, c);
+}
+
+// WORK(1..IPARM(8)) cleared, then the system scaled with the square roots of
+// the diagonal into WORK(1..N).
+int scale_system(const DriverKind& kind, State& st, const DriverCall& c) {
+  vfill(c.iparm(8), c.work, 0.0);
+  int code = 0;
+  scal(c.n, c.ia, c.ja, c.a, c.rhs, c.u, c.work, st.LEVEL, st.NOUT, code);
+  if (code != 0 && st.LEVEL >= 0) out(st, kind.messages.scaling_error, code);
+  return code;
+}
+
+// The legend, the timed iterations, the outcome and the iterate to return.
+void iterate_system(const DriverKind& kind, State& st, const DriverCall& c, CallRecord& r) {
+  if (st.LEVEL >= 3) {
+    if (!kind.legend.empty()) out(st, kind.legend);
+    if (st.ADAPT && !kind.adaptive_legend.empty()) out(st, kind.adaptive_legend);
+    if (!kind.legend_tail.empty()) out(st, kind.legend_tail);
   }
 
-  if (iparm(10) != 0) {
-    code = ier_not_built;
-    if (st.LEVEL >= 0) out(st, msg.row_removal_not_built, code);
-    goto exit;
-  }
-
-  {
-    // A requirement beyond the 32-bit range is more than any NW can give.
-    const long long need = kind.workspace(n, st.ITMAX, st.ISYM);
-    const int need32 = need > INT_MAX ? INT_MAX : static_cast<int>(need);
-    iparm(8) = need32;
-    if (need > INT_MAX || c.nw < need32) {
-      code = kind.code_base + 2;
-      if (st.LEVEL >= 0) out(st, msg.workspace, c.nw, need32);
-      goto exit;
-    }
-  }
-
-  if (nb >= 0) {
-    code = ier_not_built;
-    if (st.LEVEL >= 0) out(st, msg.red_black_not_built, code);
-    goto exit;
-  }
-
-  vfill(iparm(8), c.work, 0.0);
-
-  {
-    int scal_code = 0;
-    scal(n, c.ia, c.ja, c.a, c.rhs, c.u, w1, st.LEVEL, st.NOUT, scal_code);
-    if (scal_code != 0) {
-      code = scal_code;
-      if (st.LEVEL >= 0) out(st, msg.scaling_error, code);
-      goto exit;
-    }
-  }
-
-  if (st.LEVEL >= 3 && !kind.legend.empty()) out(st, kind.legend);
-
-  {
-    const float loop_start = timing ? timer() : 0.0F;
-    kind.iterate(st, c);
-    if (timing) time1 = static_cast<double>(timer() - loop_start);
-  }
+  const float loop_start = r.timing ? timer() : 0.0F;
+  kind.iterate(st, c);
+  if (r.timing) r.time1 = static_cast<double>(timer() - loop_start);
 
   if (st.CONVERGED) {
-    if (st.LEVEL >= 1) out(st, msg.converged, st.ITER);
+    if (st.LEVEL >= 1) out(st, kind.messages.converged, st.ITER);
   } else {
-    if (st.LEVEL >= 1) out(st, msg.no_convergence, st.ITMAX);
-    code = kind.code_base + 3;
-    if (iparm(3) == 0) rparm(1) = st.STOPVAL;
+    if (st.LEVEL >= 1) out(st, kind.messages.no_convergence, st.ITMAX);
+    r.code = kind.code_base + 3;
+    if (c.iparm(3) == 0) c.rparm(1) = st.STOPVAL;
   }
 
   kind.take_solution(st, c);
+}
 
-  unscal(n, c.ia, c.ja, c.a, c.rhs, c.u, w1);
+// Unscaling, then the caller's order again; false when that fails (its code
+// becomes the call's unless one is set).
+bool restore_system(const DriverKind& kind, State& st, const DriverCall& c, CallRecord& r) {
+  unscal(c.n, c.ia, c.ja, c.a, c.rhs, c.u, c.work);
+  if (!r.red_black) return true;
+  const int code = restore_order(kind, st, c);
+  if (code == 0) return true;
+  if (r.code == 0) r.code = code;
+  return false;
+}
+
+// The digit estimates, the call's time, the workspace used and, with
+// IRESET = 0, the final values into IPARM and RPARM.
+void analyse_and_write_back(const DriverKind& kind, State& st, const DriverCall& c, CallRecord& r) {
+  IVec iparm = c.iparm;
+  DVec rparm = c.rparm;
   if (iparm(12) >= 0) {
     const int idgts = iparm(2) <= 0 ? 0 : iparm(12);
-    perror(st, n, c.ia, c.ja, c.a, c.rhs, c.u, w1, digit1, digit2, idgts);
+    perror(st, c.n, c.ia, c.ja, c.a, c.rhs, c.u, c.work, r.digit1, r.digit2, idgts);
   }
-  if (timing) time2 = static_cast<double>(timer() - call_start);
+  if (r.timing) r.time2 = static_cast<double>(timer() - r.call_start);
 
-  if (iparm(3) == 0) {
-    iparm(1) = st.ITER;
-    iparm(9) = nb;
-    rparm(2) = st.CME;
-    rparm(3) = st.SME;
-    if (kind.writes_omega) rparm(5) = st.OMEGA;
-    if (kind.writes_specr_betab) {
-      rparm(6) = st.SPECR;
-      rparm(7) = st.BETAB;
-    }
-    rparm(9) = time1;
-    rparm(10) = time2;
-    rparm(11) = digit1;
-    rparm(12) = digit2;
+  if (kind.cg_tridiag) {
+    // Two values per column of the tridiagonal matrix, four with the QR
+    // route's scratch.
+    const int unused = st.ITMAX - st.ITER;
+    iparm(8) -= 2 * unused;
+    if (st.ISYM != 0) iparm(8) -= 2 * unused;
   }
 
-exit:
+  if (iparm(3) != 0) return;
+  iparm(1) = st.ITER;
+  iparm(9) = r.nb;
+  rparm(2) = st.CME;
+  rparm(3) = st.SME;
+  if (kind.writes_omega) rparm(5) = st.OMEGA;
+  if (kind.writes_specr_betab) {
+    rparm(6) = st.SPECR;
+    rparm(7) = st.BETAB;
+  }
+  rparm(9) = r.time1;
+  rparm(10) = r.time2;
+  rparm(11) = r.digit1;
+  rparm(12) = r.digit2;
+}
+
+void close_call(State& st, const DriverCall& c, int code, int& ier) {
   ier = code;
-  if (st.LEVEL >= 3) echall(st, n, c.ia, c.ja, c.a, c.rhs, iparm.p, rparm.p, 2);
+  if (st.LEVEL >= 3) echall(st, c.n, c.ia, c.ja, c.a, c.rhs, c.iparm.p, c.rparm.p, 2);
+}
+
+}  // namespace
+
+void run_driver(const DriverKind& kind, State& st, const DriverCall& c, int& ier) {
+  if (!open_call(kind, st, c)) return;
+  CallRecord r = take_parameters(kind, st, c);
+  r.code = check_order(kind, st, c);
+  if (r.code == 0) r.code = remove_rows(kind, st, c);
+  if (r.code == 0) r.code = check_workspace(kind, st, c, workspace_need(kind, st, c.n));
+  if (r.code == 0) r.code = order_red_black(kind, st, c, r);
+  if (r.code == 0) r.code = scale_system(kind, st, c);
+  if (r.code == 0) {
+    iterate_system(kind, st, c, r);
+    if (restore_system(kind, st, c, r)) analyse_and_write_back(kind, st, c, r);
+  }
+  close_call(st, c, r.code, ier);
 }
 
 }  // namespace zodude

@@ -1,8 +1,10 @@
-// The frame that every driver of the package runs: argument checks,
-// workspace, scaling, the iteration loop, restore, error analysis, write-back
-// and the final echo.  What differs between drivers is data: a DriverKind.
+// The frame that every driver of the package runs: argument checks, row
+// removal, workspace, red-black ordering, scaling, the iteration loop,
+// restore, error analysis, write-back and the final echo.  What differs
+// between drivers is data: a DriverKind.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "sparsesolver/package.hpp"
@@ -19,28 +21,47 @@ struct DriverCall {
   DVec work;
   IVec iparm;
   DVec rparm;
+  // The red-black permutation and its inverse in IWORK(1..N), (N+1..2N);
+  // IWORK(2N+1..3N) is the permutation's scratch.
+  IVec perm() const noexcept { return iwork; }
+  IVec iperm() const noexcept { return iwork.at(n + 1); }
+  IVec irows() const noexcept { return iwork.at(2 * n + 1); }
 };
 
 // The message layouts of one driver, each naming the driver.
 struct DriverMessages {
-  std::string_view zeta_warning;    // RPARM(1), DRELPR, new ZETA
-  std::string_view invalid_order;   // N
-  std::string_view workspace;       // NW, requirement
-  std::string_view scaling_error;   // IER
-  std::string_view converged;       // ITER
-  std::string_view no_convergence;  // ITMAX
-  std::string_view red_black_not_built;    // IPARM(9) >= 0
-  std::string_view row_removal_not_built;  // IPARM(10) != 0
+  std::string banner;             // at level 1, before anything else
+  std::string zeta_warning;       // RPARM(1), DRELPR, new ZETA
+  std::string invalid_order;      // N
+  std::string removal_error;      // IER, TOL
+  std::string workspace;          // NW, requirement
+  std::string indexing_error;     // IER, NB
+  std::string permutation_error;  // IER
+  std::string restore_error;      // IER
+  std::string scaling_error;      // IER
+  std::string converged;          // ITER
+  std::string no_convergence;     // ITMAX
 };
 
+// The layouts of the driver `name` ("JCG", "SSORSI", ...).
+DriverMessages driver_messages(std::string_view name);
+
 struct DriverKind {
-  int method = 0;     // method code of the intake, echo and report
-  int code_base = 0;  // 10 * method: +1 invalid order, +2 workspace, +3 no convergence
-  bool ssor = false;  // symmetric-SOR driver: IADAPT forced to 2 with red-black ordering
+  int method = 0;       // method code of the intake, echo and report
+  int code_base = 0;    // 10 * method: +1 invalid order, +2 workspace, +3 no convergence
+  bool banner = false;  // prints its banner at level 1
+  bool ssor = false;    // symmetric-SOR driver: IADAPT forced to 2 with red-black ordering
   DriverMessages messages;
-  std::string_view legend;  // printed at level 3 before the iteration
+  // Printed at level 3 before the iteration: the legend, then its line
+  // for the adaptive mode (only while ADAPT holds), then its last line.
+  std::string_view legend;
+  std::string_view adaptive_legend;
+  std::string_view legend_tail;
   // Real workspace needed (64 bits, so that a large order cannot wrap).
   long long (*workspace)(int n, int itmax, int isym) = nullptr;
+  // The workspace ends with the conjugate-gradient tridiagonal matrix: after
+  // the solve IPARM(8) reports only the columns used.
+  bool cg_tridiag = false;
   // Runs the iterations (adaptive start included) on the scaled system; on
   // return ITER and CONVERGED tell how the loop ended.
   void (*iterate)(State& st, const DriverCall& call) = nullptr;
@@ -50,10 +71,65 @@ struct DriverKind {
   bool writes_specr_betab = false;  // RPARM(6), RPARM(7)
 };
 
-// A code outside the package's table: the requested preprocessing path
-// (red-black ordering or row removal) is not available in this build.
-inline constexpr int ier_not_built = 999;
+// Legend lines shared by several drivers.
+inline constexpr std::string_view acceleration_legend =
+    "(///1X,'IN THE FOLLOWING, RHO AND GAMMA ARE',' ACCELERATION PARAMETERS')";
+inline constexpr std::string_view cme_legend =
+    "(1X,'CME IS THE ESTIMATE OF THE LARGEST EIGENVALUE OF',' THE JACOBI MATRIX')";
+
+// A kind with what most drivers share: the method code and its error codes,
+// the messages named `name`, the acceleration legend, and the iterate of
+// the last iteration as the solution.
+DriverKind driver_kind(int method, std::string_view name);
 
 void run_driver(const DriverKind& kind, State& st, const DriverCall& call, int& ier);
+
+// A public driver's twelve arguments as a call.
+inline DriverCall driver_call(int n, int* ia, int* ja, double* a, double* rhs, double* u, int* iwork, int nw,
+                              double* work, int* iparm, double* rparm) {
+  return DriverCall{n,     IVec{ia}, IVec{ja},    DVec{a},     DVec{rhs}, DVec{u},
+                    IVec{iwork}, nw, DVec{work}, IVec{iparm}, DVec{rparm}};
+}
+
+// --- steps of the frame that other driver sequences reuse -------------------
+
+// The driver's workspace requirement, clamped to the 32-bit range (a value
+// beyond it is more than any NW can give).
+struct WorkspaceNeed {
+  int words = 0;
+  bool representable = true;
+};
+WorkspaceNeed workspace_need(const DriverKind& kind, const State& st, int n);
+
+// IPARM(8) := the requirement; the workspace code (with its block) when NW
+// is short of it, else 0.
+int check_workspace(const DriverKind& kind, State& st, const DriverCall& c, WorkspaceNeed need);
+
+// The red-black indexing into IWORK(1..2N) (cleared over 3N first); it
+// replaces nb by the number of black points.  The error code, with the
+// driver's block, or 0.
+int index_red_black(const DriverKind& kind, State& st, const DriverCall& c, int& nb);
+// "ORDER OF BLACK SUBSYSTEM" at level 2.
+void report_black_order(const State& st, int nb);
+// Permutes the matrix, then RHS and U, into the red-black order.
+int permute_system(const DriverKind& kind, State& st, const DriverCall& c);
+// Permutes the matrix, RHS and U back into the caller's order.
+int restore_order(const DriverKind& kind, State& st, const DriverCall& c);
+
+// The iteration loop of the drivers: ITER = 0, 1, ..., ITMAX, one call of
+// step(even) per iteration, leaving the loop when CONVERGED is set or when
+// step returns false.
+template <class Step>
+void iteration_loop(State& st, Step&& step) {
+  for (int k = 0;; ++k) {
+    st.ITER = k;
+    const bool go_on = step(k % 2 == 0);
+    if (st.CONVERGED || !go_on || k >= st.ITMAX) break;
+  }
+}
+
+// The iterate the last iteration started from: after an odd iteration it
+// stands in WORK(1..N) and is copied into U.
+void take_iterate_of_last_iteration(State& st, const DriverCall& c);
 
 }  // namespace zodude

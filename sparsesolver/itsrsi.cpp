@@ -14,8 +14,6 @@
 //   wk        scratch: copy of the right-hand side
 //
 // Sets CONVERGED when the stopping test passes for the current iterate.
-#include <algorithm>
-
 #include "sparsesolver/package.hpp"
 
 namespace zodude {
@@ -50,18 +48,7 @@ void itsrsi(State& st, int n, IVec ia, IVec ja, DVec a, DVec rhs, DVec u, DVec u
         vevmw(n, ctwd, d);
         const double t1 = ddot(n, c.p, ctwd.p);
         chgsi(st, t1, 3);
-        if (st.ADAPT) {
-          if (st.BETADT) st.BETAB = std::max({st.BETAB, 0.25, pbeta(st, n, ia, ja, a, d, wk, ctwd) / st.PSRES_SQ});
-          double t2 = 0.0;
-          if (st.CASEII) {
-            vfill(n, wk, 0.0);
-            pjac(st, n, ia, ja, a, d, wk);
-            t2 = ddot(n, wk.p, wk.p);
-          } else {
-            t2 = pvtbv(st, n, ia, ja, a, d);
-          }
-          omeg(st, t2, 3);
-        }
+        if (st.ADAPT) ssor_renew(st, n, ia, ja, a, d, wk, ctwd);
       }
     }
   }

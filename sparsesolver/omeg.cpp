@@ -11,6 +11,14 @@
 //   omgchg()               whether OMEGA should change (symmetric SOR with
 //                          conjugate gradients)
 //   pbeta(n, ia, ja, a, v, w1, w2)  (v, L U v), w1 and w2 scratch
+//   ssor_renew(n, ia, ja, a, d, w1, w2)  a renewal from the pseudo-residual
+//                          d: BETAB from (d, L U d) / PSRES_SQ (while
+//                          BETADT), then omeg with the Rayleigh numerator
+//                          of d (|B d|^2 with ICASE = 2); w1, w2 scratch
+//   ssor_start(n, ia, ja, a, w1, w2, w3)  the adaptive start of the
+//                          symmetric SOR drivers: BETAB from (1, L U 1) / n
+//                          (while BETADT), then OMEGA and SPECR from CME
+//                          and BETAB; w1 .. w3 scratch
 #include <algorithm>
 #include <cmath>
 
@@ -145,6 +153,31 @@ double pbeta(const State& st, int n, IVec ia, IVec ja, DVec a, DVec v, DVec w1, 
   }
   for (int i = 1; i <= n; ++i) result += v(i) * w2(i);
   return result;
+}
+
+void ssor_renew(State& st, int n, IVec ia, IVec ja, DVec a, DVec d, DVec w1, DVec w2) {
+  if (st.BETADT) st.BETAB = std::max({st.BETAB, 0.25, pbeta(st, n, ia, ja, a, d, w1, w2) / st.PSRES_SQ});
+  double numerator = 0.0;
+  if (st.CASEII) {
+    vfill(n, w1, 0.0);
+    pjac(st, n, ia, ja, a, d, w1);
+    numerator = ddot(n, w1.p, w1.p);
+  } else {
+    numerator = pvtbv(st, n, ia, ja, a, d);
+  }
+  omeg(st, numerator, 3);
+}
+
+void ssor_start(State& st, int n, IVec ia, IVec ja, DVec a, DVec w1, DVec w2, DVec w3) {
+  if (!st.ADAPT) return;
+  if (st.BETADT) {
+    vfill(n, w1, 1.0);
+    // The order enters as a single-precision count.
+    const double b = pbeta(st, n, ia, ja, a, w1, w2, w3) / static_cast<double>(static_cast<float>(n));
+    st.BETAB = std::max({st.BETAB, 0.25, b});
+  }
+  omeg(st, 0.0, 1);
+  st.ITCHG = 0;
 }
 
 }  // namespace zodude

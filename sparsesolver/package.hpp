@@ -105,6 +105,8 @@ void vfill(int n, DVec v, double value);
 void ivfill(int n, IVec v, int value);
 
 // --- scaling ---------------------------------------------------------------
+// Position of the first entry of row i in column i, 0 when there is none.
+int diagonal_position(IVec ia, IVec ja, int i);
 void scal(int n, IVec ia, IVec ja, DVec a, DVec rhs, DVec u, DVec d, int level, int nout, int& ier);
 void unscal(int n, IVec ia, IVec ja, DVec a, DVec rhs, DVec u, DVec d);
 
@@ -121,8 +123,75 @@ bool omgstr(State& st, int ind);
 bool omgchg(const State& st);
 double pbeta(const State& st, int n, IVec ia, IVec ja, DVec a, DVec v, DVec w1, DVec w2);
 
+void ssor_start(State& st, int n, IVec ia, IVec ja, DVec a, DVec w1, DVec w2, DVec w3);
+void ssor_renew(State& st, int n, IVec ia, IVec ja, DVec a, DVec d, DVec w1, DVec w2);
+
 // --- SSOR semi-iteration ---------------------------------------------------
 void itsrsi(State& st, int n, IVec ia, IVec ja, DVec a, DVec rhs, DVec u, DVec u1, DVec c, DVec d, DVec ctwd,
             DVec wk);
+
+// --- red-black ordering and row removal ------------------------------------
+void prbndx(int n, int& nb, IVec ia, IVec ja, IVec perm, IVec iperm, int level, int nout, int& ier);
+void permat(int n, IVec ia, IVec ja, DVec a, IVec perm, IVec irows, int isym, int level, int nout, int& ier);
+void qsort(int m, IVec keys, DVec vals, int& ifail);
+int bisrch(int m, IVec ivec, int ival);
+void pervec(int n, DVec v, IVec perm);
+void sbelm(int n, IVec ia, IVec ja, DVec a, DVec rhs, IVec imark, DVec rmax, double tol, int isym, int level,
+           int nout, int& ier);
+
+// --- conjugate-gradient procedure and eigenvalue estimation ----------------
+
+// The tridiagonal matrix of the conjugate-gradient polynomial, two values per
+// column in the caller's workspace: d(k) its diagonal, e(k) the product of
+// the two couplings of rows k-1 and k (e(1) = 0).
+struct CgTridiag {
+  DVec v;
+  double& d(int k) const noexcept { return v(2 * k - 1); }
+  double& e(int k) const noexcept { return v(2 * k); }
+  // The values that follow column ip (scratch of the QR route).
+  DVec after(int ip) const noexcept { return v.at(2 * ip + 1); }
+};
+
+// What a conjugate-gradient iteration keeps from one iteration to the next
+// within a solve: GAMMA and RHO before the latest parameter step, and the
+// estimate seen by the previous eigenvalue computation.
+struct CgRecurrence {
+  double gamma_prev = 0.0;
+  double rho_prev = 0.0;
+  double est_prev = 0.0;
+};
+
+void parcon(State& st, double dtnrm, double& c1, double& c2, double& c3, double& c4, double& gamold,
+            double& rhotmp, int ibmth);
+void chgcon(State& st, CgTridiag tri, CgRecurrence& rec, int ibmth);
+double eigvss(const State& st, int n, CgTridiag tri, double start, double zeta, int itmax, int& ier);
+double eigvns(const State& st, int n, CgTridiag tri, DVec d, DVec e2, int& ier);
+double determ(int n, CgTridiag tri, double xlmda);
+void eqrt1s(const State& st, DVec d, DVec e2, int n, int m, int isw, int& ier);
+void zbrent(const State& st, int n, CgTridiag tri, double ftol, int ndig, double& a, double& b, int& maxeval,
+            int& ier);
+
+// --- Jacobi conjugate gradients and semi-iteration -------------------------
+void itjcg(State& st, int n, IVec ia, IVec ja, DVec a, DVec u, DVec u1, DVec d, DVec d1, DVec dtwd, CgTridiag tri,
+           CgRecurrence& rec);
+void itjsi(State& st, int n, IVec ia, IVec ja, DVec a, DVec rhs, DVec u, DVec u1, DVec d, int& icnt);
+bool chgsme(State& st, double oldnrm, int& icnt);
+
+// --- SSOR conjugate gradients -----------------------------------------------
+
+// The recurrence of one SSOR conjugate-gradient solve: besides the values of
+// every conjugate-gradient iteration, the coefficients of the latest step
+// (taken again when an inner product leaves nothing to divide by) and
+// whether the iteration has stopped short of convergence.
+struct SsorcgRecurrence {
+  CgRecurrence cg;
+  double c1 = 0.0;
+  double c2 = 0.0;
+  double c3 = 0.0;
+  bool halted = false;
+};
+
+void itsrcg(State& st, int n, IVec ia, IVec ja, DVec a, DVec rhs, DVec u, DVec u1, DVec c, DVec c1, DVec d,
+            DVec dl, DVec wk, CgTridiag tri, SsorcgRecurrence& rec);
 
 }  // namespace zodude

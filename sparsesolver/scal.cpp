@@ -22,17 +22,12 @@
 
 namespace zodude {
 
-namespace {
-
-// Position of the first entry of row i in column i, 0 when there is none.
 int diagonal_position(IVec ia, IVec ja, int i) {
   const int jend = ia(i + 1) - 1;
   for (int j = ia(i); j <= jend; ++j)
     if (ja(j) == i) return j;
   return 0;
 }
-
-}  // namespace
 
 void scal(int n, IVec ia, IVec ja, DVec a, DVec rhs, DVec u, DVec d, int level, int /*nout*/, int& ier) {
   for (int i = 1; i <= n; ++i) {

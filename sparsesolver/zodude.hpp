@@ -5,6 +5,9 @@
 // dfault   stores the default parameters into IPARM(1..12) and RPARM(1..12)
 //          and sets the package's machine-precision constant; call it once
 //          before the first solve.
+// jcg      Jacobi with adaptive conjugate-gradient acceleration.
+// jsi      Jacobi with adaptive Chebyshev semi-iteration.
+// ssorcg   symmetric SOR with adaptive conjugate-gradient acceleration.
 // ssorsi   symmetric SOR with adaptive Chebyshev semi-iteration.
 //
 // Driver arguments (every pointer addresses the array's first element):
@@ -14,11 +17,29 @@
 //          entry first, then its other entries in their previous order
 //   rhs    right-hand side, n values (restored by multiplying back)
 //   u      initial guess on entry, solution on return
-//   iwork  integer workspace (red-black ordering and row removal only)
+//   iwork  integer workspace, used only by the preprocessing: 3n values
+//          with red-black ordering, n with row removal
 //   nw     length of work
-//   work   real workspace (ssorsi needs 5n)
+//   work   real workspace: jcg 4n + 2 ITMAX (+ 2 ITMAX more with full rows),
+//          jsi 2n, ssorcg 6n + 2 ITMAX (+ 2 ITMAX more with full rows),
+//          ssorsi 5n; every driver stores its need in IPARM(8)
 //   iparm, rparm   parameter arrays, 12 values each
 //   ier    error code, 0 on success; not written when IPARM(1) <= 0
+//
+// Preprocessing, for jcg, jsi, sor, ssorcg and ssorsi alike:
+//   IPARM(9) (NB) >= 0    compute the red-black ordering and permute the
+//                         system into it for the solve (the reduced-system
+//                         drivers read NB >= 0 as "the system is already
+//                         ordered, NB black points last"); the rows come
+//                         back sorted by column; the symmetric SOR drivers
+//                         become partially adaptive (IPARM(6) := 2); with
+//                         IRESET = 0 the number of black points is written
+//                         back into IPARM(9)
+//   IPARM(10) (IREMOVE) != 0   rows whose off-diagonal entries are at most
+//                         RPARM(8) (TOL) times their diagonal are solved at
+//                         once and come back as identity rows holding the
+//                         solution value in RHS; with NW < n the call ends
+//                         with the workspace code before any change
 //
 // The package keeps one state record: one solve at a time, not re-entrant.
 #pragma once
@@ -26,6 +47,15 @@
 namespace zodude {
 
 void dfault(int* iparm, double* rparm);
+
+void jcg(int n, int* ia, int* ja, double* a, double* rhs, double* u, int* iwork, int nw, double* work, int* iparm,
+         double* rparm, int& ier);
+
+void jsi(int n, int* ia, int* ja, double* a, double* rhs, double* u, int* iwork, int nw, double* work, int* iparm,
+         double* rparm, int& ier);
+
+void ssorcg(int n, int* ia, int* ja, double* a, double* rhs, double* u, int* iwork, int nw, double* work,
+            int* iparm, double* rparm, int& ier);
 
 void ssorsi(int n, int* ia, int* ja, double* a, double* rhs, double* u, int* iwork, int nw, double* work,
             int* iparm, double* rparm, int& ier);

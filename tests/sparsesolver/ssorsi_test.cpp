@@ -10,6 +10,7 @@
 
 #include "sparsesolver/capture.hpp"
 #include "sparsesolver/package.hpp"
+#include "sparsesolver/systems.hpp"
 #include "sparsesolver/zodude.hpp"
 #include "support/testsupport.hpp"
 
@@ -20,72 +21,10 @@ namespace {
 
 using zodtest::capture_stdout;
 
-// A system in compressed rows, 1-based indices.
-struct Csr {
-  int n = 0;
-  std::vector<int> ia, ja;
-  std::vector<double> a;
-  std::vector<double> times(const std::vector<double>& u, bool symmetric) const {
-    std::vector<double> w(static_cast<std::size_t>(n), 0.0);
-    for (int i = 1; i <= n; ++i)
-      for (int j = ia[i - 1]; j < ia[i]; ++j) {
-        const int c = ja[j - 1];
-        w[i - 1] += a[j - 1] * u[c - 1];
-        if (symmetric && c != i) w[c - 1] += a[j - 1] * u[i - 1];
-      }
-    return w;
-  }
-};
-
-// The 5-point Laplacian (4 on the diagonal, -1 to each neighbour) of an
-// m x m grid, in symmetric (upper triangle) or full rows.
-Csr laplacian(int m, bool symmetric) {
-  Csr s;
-  s.n = m * m;
-  s.ia.push_back(1);
-  auto id = [m](int x, int y) { return (y - 1) * m + x; };
-  for (int y = 1; y <= m; ++y)
-    for (int x = 1; x <= m; ++x) {
-      const int i = id(x, y);
-      auto add = [&](int col, double v) {
-        s.ja.push_back(col);
-        s.a.push_back(v);
-      };
-      if (!symmetric && y > 1) add(id(x, y - 1), -1.0);
-      if (!symmetric && x > 1) add(id(x - 1, y), -1.0);
-      add(i, 4.0);
-      if (x < m) add(id(x + 1, y), -1.0);
-      if (y < m) add(id(x, y + 1), -1.0);
-      s.ia.push_back(static_cast<int>(s.ja.size()) + 1);
-    }
-  return s;
-}
-
-struct Solve {
-  std::vector<int> iparm = std::vector<int>(12);
-  std::vector<double> rparm = std::vector<double>(12);
-  std::vector<int> iwork;
-  std::vector<double> work;
-  int ier = -7;
-  Solve() { zodude::dfault(iparm.data(), rparm.data()); }
-  void run(Csr& s, std::vector<double>& rhs, std::vector<double>& u, int nw = -1) {
-    if (nw < 0) nw = 5 * s.n;
-    work.assign(static_cast<std::size_t>(std::max(nw, 1)), 0.0);
-    // A sentinel shows whether the integer workspace was touched.
-    iwork.assign(static_cast<std::size_t>(3 * std::max(s.n, 1)), 12345);
-    zodude::ssorsi(s.n, s.ia.data(), s.ja.data(), s.a.data(), rhs.data(), u.data(), iwork.data(), nw, work.data(),
-                   iparm.data(), rparm.data(), ier);
-  }
-};
-
-double rel_error(const std::vector<double>& u, const std::vector<double>& ref) {
-  double e = 0.0, r = 0.0;
-  for (std::size_t i = 0; i < u.size(); ++i) {
-    e += (u[i] - ref[i]) * (u[i] - ref[i]);
-    r += ref[i] * ref[i];
-  }
-  return std::sqrt(e / r);
-}
+using zodtest::Csr;
+using zodtest::laplacian;
+using zodtest::rel_error;
+using zodtest::Solve;
 
 // ---------------------------------------------------------------- model problems
 
@@ -97,10 +36,7 @@ struct LaplaceResult {
 LaplaceResult solve_laplacian(int m, bool symmetric) {
   Csr s = laplacian(m, symmetric);
   const double h = 1.0 / (m + 1);
-  std::vector<double> ustar(static_cast<std::size_t>(s.n));
-  for (int y = 1; y <= m; ++y)
-    for (int x = 1; x <= m; ++x)
-      ustar[static_cast<std::size_t>((y - 1) * m + x - 1)] = std::sin(std::numbers::pi * x * h) * (1.0 + y * h) + x * h * h * y;
+  const std::vector<double> ustar = zodtest::grid_solution(m);
   std::vector<double> rhs = s.times(ustar, symmetric);
   std::vector<double> u(static_cast<std::size_t>(s.n), 0.0);
   Solve sol;
@@ -446,20 +382,31 @@ TEST(SsorsiErrors, ItmaxZeroReturnsAtOnceWithoutWritingIer) {
   }
 }
 
-// Red-black ordering and row removal are not available: a fatal block and
-// code 999 through the ordinary exit; IADAPT is forced to 2 all the same.
-TEST(SsorsiErrors, RedBlackAndRowRemovalFailLoudly) {
-  for (const int which : {9, 10}) {
-    Csr s = tridiagonal(4, 0, 0.0, false);
-    std::vector<double> rhs(4, 1.0), u(4, 0.0);
+// Red-black ordering makes the method partially adaptive: IADAPT comes back
+// as 2, OMEGA stays as given, the black order is reported at level 2 and
+// the solve still reaches the solution; row removal leaves IADAPT alone.
+TEST(SsorsiPreprocessing, RedBlackOrderingIsPartiallyAdaptiveAndRowRemovalIsNot) {
+  for (const bool red_black : {true, false}) {
+    Csr s = laplacian(6, false);
+    const std::vector<double> ustar = zodtest::grid_solution(6);
+    std::vector<double> rhs = s.times(ustar, false), u(36, 0.0);
     Solve sol;
+    sol.iparm[1] = 2;
     sol.iparm[4] = 1;
-    sol.iparm[which - 1] = which == 9 ? 2 : 1;
+    sol.iparm[red_black ? 8 : 9] = red_black ? 0 : 1;
+    sol.rparm[4] = 1.2;
     const std::string text = capture_stdout([&] { sol.run(s, rhs, u); });
-    EXPECT_EQ(sol.ier, 999);
-    EXPECT_EQ(sol.iparm[5], which == 9 ? 2 : 1);
-    EXPECT_NE(text.find("IS NOT BUILT YET"), std::string::npos) << text;
-    EXPECT_EQ(u, std::vector<double>(4, 0.0));
+    EXPECT_EQ(sol.ier, 0);
+    EXPECT_LE(rel_error(u, ustar), 2.0 * 5.0e-6);
+    EXPECT_EQ(sol.iparm[5], red_black ? 2 : 1);
+    EXPECT_EQ(sol.iparm[8], red_black ? 18 : -1);
+    if (red_black) {
+      EXPECT_EQ(sol.rparm[4], 1.2);
+      EXPECT_EQ(text.find("\n          ORDER OF BLACK SUBSYSTEM =    18 (NB)\n"), 0U) << text;
+    } else {
+      EXPECT_GT(sol.rparm[4], 1.2);
+      EXPECT_EQ(text.find("ORDER OF BLACK SUBSYSTEM"), std::string::npos);
+    }
   }
 }
 

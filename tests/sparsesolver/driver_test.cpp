@@ -1,0 +1,473 @@
+// The driver frame with every driver: model problems with and without
+// red-black ordering, the error codes with their printed blocks, the
+// preprocessing paths (red-black ordering, row removal) and their errors,
+// and golden transcripts of the printed reports.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "sparsesolver/capture.hpp"
+#include "sparsesolver/systems.hpp"
+#include "sparsesolver/zodude.hpp"
+#include "support/testsupport.hpp"
+
+extern "C" void dgesv_(const int* n, const int* nrhs, double* a, const int* lda, int* ipiv, double* b, const int* ldb,
+                       int* info);
+
+namespace {
+
+using zodtest::capture_stdout;
+using zodtest::Csr;
+using zodtest::Driver;
+using zodtest::Solve;
+
+struct DriverCase {
+  const char* name;
+  Driver driver;
+  int code;  // method code: errors are 10 code + 1, 2, 3
+  bool banner;
+  long long (*need)(int n, int itmax, bool full);
+};
+
+const DriverCase drivers[] = {
+    {"JCG", zodude::jcg, 1, true, [](int n, int itmax, bool full) { return 4LL * n + (full ? 4LL : 2LL) * itmax; }},
+    {"JSI", zodude::jsi, 2, true, [](int n, int, bool) { return 2LL * n; }},
+    {"SSORCG", zodude::ssorcg, 4, false,
+     [](int n, int itmax, bool full) { return 6LL * n + (full ? 4LL : 2LL) * itmax; }},
+    {"SSORSI", zodude::ssorsi, 5, false, [](int n, int, bool) { return 5LL * n; }},
+};
+
+std::string banner_of(const DriverCase& d, int level) {
+  if (!d.banner || level < 1) return "";
+  return std::string("0\n\n\n BEGINNING OF ZODUDE SOLUTION MODULE  ") + d.name + "\n";
+}
+
+std::string fatal_head(const DriverCase& d) {
+  return std::string("0*** F A T A L     E R R O R ************\n0    CALLED FROM ZODUDE ROUTINE ") + d.name + " \n";
+}
+
+// The dense matrix of a system, column by column.
+std::vector<double> dense(const Csr& s, bool symmetric) {
+  const std::size_t n = static_cast<std::size_t>(s.n);
+  std::vector<double> m(n * n, 0.0);
+  for (int i = 1; i <= s.n; ++i)
+    for (int j = s.ia[i - 1]; j < s.ia[i]; ++j) {
+      const std::size_t r = static_cast<std::size_t>(i - 1), c = static_cast<std::size_t>(s.ja[j - 1] - 1);
+      m[r + n * c] += s.a[j - 1];
+      if (symmetric && r != c) m[c + n * r] += s.a[j - 1];
+    }
+  return m;
+}
+
+std::vector<double> dense_solve(std::vector<double> m, std::vector<double> b) {
+  const int n = static_cast<int>(b.size());
+  std::vector<int> ipiv(b.size());
+  const int one = 1;
+  int info = 0;
+  dgesv_(&n, &one, m.data(), &n, ipiv.data(), b.data(), &n, &info);
+  EXPECT_EQ(info, 0);
+  return b;
+}
+
+// |x - y| in units of the last place of y.
+double ulps_apart(double x, double y) {
+  const double ulp = std::nextafter(std::fabs(y), INFINITY) - std::fabs(y);
+  return std::fabs(x - y) / ulp;
+}
+
+// ---------------------------------------------------------------- model problems
+
+// The 5-point Laplacian with a known solution, h = 1/(m+1), in the
+// caller's order and in red-black order (NB = 0 asks for the ordering).
+TEST(DriverModel, LaplacianWithAndWithoutRedBlackOrdering) {
+  for (const DriverCase& d : drivers) {
+    for (const int m : {10, 20, 31}) {
+      for (const bool symmetric : {true, false}) {
+        for (const int nb : {-1, 0}) {
+          Csr s = zodtest::laplacian(m, symmetric);
+          const std::vector<double> ustar = zodtest::grid_solution(m);
+          std::vector<double> rhs = s.times(ustar, symmetric);
+          std::vector<double> u(ustar.size(), 0.0);
+          Solve sol(d.driver);
+          sol.iparm[0] = 1000;
+          sol.iparm[4] = symmetric ? 0 : 1;
+          sol.iparm[8] = nb;
+          sol.run(s, rhs, u);
+          const std::string where = std::string(d.name) + " m=" + std::to_string(m) + " sym=" +
+                                    std::to_string(symmetric) + " nb=" + std::to_string(nb);
+          EXPECT_EQ(sol.ier, 0) << where;
+          EXPECT_LE(zodtest::rel_error(u, ustar), 2.0 * 5.0e-6) << where;
+          EXPECT_EQ(sol.iparm[8], nb < 0 ? -1 : m * m / 2) << where;
+        }
+      }
+    }
+  }
+}
+
+// After a call with red-black ordering every row is sorted by column and
+// holds its entries within a few ulps; RHS likewise; the integer workspace
+// holds the permutation and its inverse.
+TEST(DriverModel, RedBlackOrderingRestoresTheSystemWithSortedRows) {
+  for (const DriverCase& d : drivers) {
+    for (const bool symmetric : {true, false}) {
+      Csr s = zodtest::laplacian(7, symmetric);
+      // Values that do not scale exactly, rows reversed.
+      for (std::size_t k = 0; k < s.a.size(); ++k) s.a[k] *= 1.0 + 0.01 * std::sin(static_cast<double>(k));
+      for (int i = 1; i <= s.n; ++i)
+        for (int j = s.ia[i - 1]; j < s.ia[i]; ++j)
+          if (s.ja[j - 1] == i) s.a[j - 1] = 4.3 + 0.1 * (i % 3);
+      Csr reversed = s;
+      for (int i = 1; i <= s.n; ++i) {
+        std::reverse(reversed.ja.begin() + (s.ia[i - 1] - 1), reversed.ja.begin() + (s.ia[i] - 1));
+        std::reverse(reversed.a.begin() + (s.ia[i - 1] - 1), reversed.a.begin() + (s.ia[i] - 1));
+      }
+      std::vector<double> rhs(49), u(49, 0.0);
+      for (int i = 0; i < 49; ++i) rhs[i] = std::cos(0.3 * i);
+      const std::vector<double> rhs_in = rhs;
+      Solve sol(d.driver);
+      sol.iparm[4] = symmetric ? 0 : 1;
+      sol.iparm[8] = 0;
+      sol.run(reversed, rhs, u);
+      ASSERT_EQ(sol.ier, 0) << d.name;
+      EXPECT_EQ(reversed.ia, s.ia);
+      EXPECT_EQ(reversed.ja, s.ja) << d.name << " sym " << symmetric;
+      for (std::size_t k = 0; k < s.a.size(); ++k) EXPECT_LE(ulps_apart(reversed.a[k], s.a[k]), 4.0) << k;
+      for (int i = 0; i < 49; ++i) EXPECT_LE(ulps_apart(rhs[i], rhs_in[i]), 4.0) << i;
+      // The permutation is the integer workspace's first third, its inverse the second.
+      for (int i = 1; i <= 49; ++i) EXPECT_EQ(sol.iwork[49 + sol.iwork[i - 1] - 1], i);
+      const std::vector<double> ref = dense_solve(dense(s, symmetric), rhs_in);
+      EXPECT_LE(zodtest::rel_error(u, ref), 2.0 * 5.0e-6) << d.name;
+    }
+  }
+}
+
+// ---------------------------------------------------------------- error codes
+
+// A 4 x 4 tridiagonal system in full rows.
+Csr tridiagonal4() {
+  Csr s;
+  s.n = 4;
+  s.ia.push_back(1);
+  for (int i = 1; i <= 4; ++i) {
+    if (i > 1) s.add(i - 1, -1.0);
+    s.add(i, 4.0);
+    if (i < 4) s.add(i + 1, -1.0);
+    s.end_row();
+  }
+  return s;
+}
+
+TEST(DriverErrors, EachCodeWithItsBlockAtTheLevelsThatPrintIt) {
+  for (const DriverCase& d : drivers) {
+    const int need = static_cast<int>(d.need(4, 100, true));
+    struct Case {
+      const char* what;
+      int ier;
+      std::string block;
+      bool fatal;
+    };
+    const std::string nw_text = std::to_string(need - 1), need_text = std::to_string(need);
+    const Case cases[] = {
+        {"invalid", 10 * d.code + 1, fatal_head(d) + "     INVALID MATRIX DIMENSION, N =       0\n", true},
+        {"workspace", 10 * d.code + 2,
+         fatal_head(d) + "     NOT ENOUGH WORKSPACE AT " + std::string(10 - nw_text.size(), ' ') + nw_text +
+             "\n     SET IPARM(8) =" + std::string(10 - need_text.size(), ' ') + need_text + " (NW)\n",
+         true},
+        {"failure", 10 * d.code + 3,
+         std::string("0*** W A R N I N G ************\n0    IN ZODUDE ROUTINE ") + d.name +
+             "\n     FAILURE TO CONVERGE IN    2 ITERATIONS\n",
+         false},
+        {"scaling", 401,
+         "0*** F A T A L     E R R O R ************\n0    IN ZODUDE ROUTINE SCAL    \n"
+         "     DIAGONAL ENTRY IN ROW          3 IS ZERO\n" +
+             fatal_head(d) +
+             "     ERROR DETECTED IN SUBROUTINE  SCAL  \n     WHICH SCALES THE SYSTEM   \n     IER =   401\n",
+         true},
+    };
+    for (const Case& c : cases) {
+      for (const int level : {-1, 0, 1}) {
+        Solve sol(d.driver);
+        sol.iparm[1] = level;
+        sol.iparm[4] = 1;
+        Csr s = tridiagonal4();
+        std::vector<double> rhs(4, 1.0), u(4, 0.0);
+        const std::string what = c.what;
+        const std::string text = capture_stdout([&] {
+          if (what == "invalid") {
+            s.n = 0;
+            sol.run(s, rhs, u, 5);
+          } else if (what == "workspace") {
+            sol.run(s, rhs, u, need - 1);
+          } else if (what == "failure") {
+            s = zodtest::laplacian(6, false);
+            rhs.assign(36, 1.0);
+            u.assign(36, 0.0);
+            sol.iparm[0] = 2;
+            sol.run(s, rhs, u);
+          } else {
+            s.a[6] = 0.0;  // the diagonal of row 3
+            sol.run(s, rhs, u);
+          }
+        });
+        EXPECT_EQ(sol.ier, c.ier) << d.name << " " << c.what;
+        const bool printed = level >= 1 || (level == 0 && c.fatal);
+        EXPECT_EQ(text, banner_of(d, level) + (printed ? c.block : std::string()))
+            << d.name << " " << c.what << " level " << level;
+        if (what == "workspace") {
+          EXPECT_EQ(sol.iparm[7], need);
+          EXPECT_EQ(u, std::vector<double>(4, 0.0));
+        }
+      }
+    }
+  }
+}
+
+// The conjugate-gradient drivers need 2 ITMAX reals more in full rows than
+// in symmetric storage (the eigenvalue routine's scratch) and report on
+// return only the tridiagonal columns used: 2 (full rows 4) per iteration.
+TEST(DriverWorkspace, ConjugateGradientDriversReportTheColumnsUsed) {
+  for (const DriverCase& d : {drivers[0], drivers[2]}) {
+    for (const bool symmetric : {true, false}) {
+      Csr s = zodtest::laplacian(5, symmetric);
+      std::vector<double> rhs(25, 1.0), u(25, 0.0);
+      Solve sol(d.driver);
+      sol.iparm[4] = symmetric ? 0 : 1;
+      sol.iparm[0] = 40;
+      const int base = static_cast<int>(d.need(25, 0, false));
+      sol.run(s, rhs, u, base + 2 * 40);
+      if (!symmetric) {
+        EXPECT_EQ(sol.ier, 10 * d.code + 2) << d.name;
+        EXPECT_EQ(sol.iparm[7], base + 4 * 40);
+        sol.run(s, rhs, u);
+      }
+      ASSERT_EQ(sol.ier, 0) << d.name;
+      EXPECT_EQ(sol.iparm[7], base + (symmetric ? 2 : 4) * sol.iparm[0]) << d.name;
+    }
+  }
+}
+
+// ---------------------------------------------------------------- preprocessing
+
+// A triangle of couplings cannot be ordered red-black; an empty row fails
+// the permutation, which leaves the arrays as they came.
+TEST(DriverPreprocessing, RedBlackErrorsPassTheirCodesWithBothBlocks) {
+  for (const DriverCase& d : drivers) {
+    Csr triangle;
+    triangle.n = 3;
+    triangle.ia = {1, 4, 7, 10};
+    triangle.ja = {1, 2, 3, 1, 2, 3, 1, 2, 3};
+    triangle.a = {4, -1, -1, -1, 4, -1, -1, -1, 4};
+    std::vector<double> rhs(3, 1.0), u(3, 0.0);
+    Solve sol(d.driver);
+    sol.iparm[4] = 1;
+    sol.iparm[8] = 2;
+    std::string text = capture_stdout([&] { sol.run(triangle, rhs, u); });
+    EXPECT_EQ(sol.ier, 201) << d.name;
+    EXPECT_EQ(text,
+              "0*** F A T A L     E R R O R ************\n0    IN ZODUDE ROUTINE PRBNDX  \n"
+              "     RED-BLACK INDEXING NOT POSSIBLE\n" +
+                  fatal_head(d) +
+                  "     ERROR DETECTED IN SUBROUTINE  PRBNDX\n     WHICH COMPUTES THE RED-BLACK INDEXING\n"
+                  "     IER =   201 IPARM(9) =     2 (NB)\n");
+    EXPECT_EQ(sol.iparm[8], 2);
+
+    Csr gap;
+    gap.n = 3;
+    gap.ia = {1, 3, 3, 5};
+    gap.ja = {1, 3, 1, 3};
+    gap.a = {4, -1, -1, 4};
+    const Csr before = gap;
+    Solve sol2(d.driver);
+    sol2.iparm[4] = 1;
+    sol2.iparm[8] = 0;
+    text = capture_stdout([&] { sol2.run(gap, rhs, u); });
+    EXPECT_EQ(sol2.ier, 301) << d.name;
+    EXPECT_EQ(text,
+              "0*** F A T A L     E R R O R ************\n0    IN ZODUDE ROUTINE PERMAT  \n"
+              "     NO ENTRY IN ROW          2 OF ORIGINAL MATRIX \n" +
+                  fatal_head(d) +
+                  "     ERROR DETECTED IN SUBROUTINE  PERMAT\n     WHICH DOES THE RED-BLACK PERMUTATION\n"
+                  "     IER =   301\n");
+    EXPECT_EQ(gap.ja, before.ja);
+    EXPECT_EQ(gap.a, before.a);
+    EXPECT_EQ(rhs, std::vector<double>(3, 1.0));
+  }
+}
+
+// A 6 x 6 grid whose rows 8, 15 and 29 have so large a diagonal that their
+// couplings fall below TOL: they come back as identity rows holding
+// RHS(i) / diag, and the rest of the solution is that of the reduced system
+// (a dense solve of the system the removal leaves).
+TEST(DriverPreprocessing, RowRemovalSolvesNegligibleRowsAtOnce) {
+  const std::vector<int> big{8, 15, 29};
+  for (const DriverCase& d : drivers) {
+    for (const bool symmetric : {true, false}) {
+      for (const int nb : {-1, 0}) {
+        Csr s = zodtest::laplacian(6, symmetric);
+        for (const int r : big)
+          for (int j = s.ia[r - 1]; j < s.ia[r]; ++j)
+            if (s.ja[j - 1] == r) s.a[j - 1] = 4.0e5;
+        std::vector<double> rhs(36);
+        for (int i = 0; i < 36; ++i) rhs[i] = 1.0 + 0.25 * (i % 5);
+        const std::vector<double> rhs_in = rhs;
+
+        // The reduced system: removed rows solved, their couplings moved to
+        // the right-hand side.
+        std::vector<double> m = dense(s, symmetric), b = rhs_in;
+        for (const int r : big) {
+          const std::size_t i = static_cast<std::size_t>(r - 1);
+          const double diag = m[i + 36 * i];
+          b[i] = rhs_in[i] / diag;
+          for (std::size_t k = 0; k < 36; ++k) {
+            if (k == i) continue;
+            if (std::find(big.begin(), big.end(), static_cast<int>(k) + 1) == big.end()) b[k] -= m[k + 36 * i] * b[i];
+            m[k + 36 * i] = 0.0;
+            m[i + 36 * k] = 0.0;
+          }
+          m[i + 36 * i] = 1.0;
+        }
+        const std::vector<double> ref = dense_solve(m, b);
+
+        std::vector<double> u(36, 0.0);
+        Solve sol(d.driver);
+        sol.iparm[4] = symmetric ? 0 : 1;
+        sol.iparm[8] = nb;
+        sol.iparm[9] = 1;
+        sol.rparm[7] = 1.0e-4;
+        sol.run(s, rhs, u);
+        ASSERT_EQ(sol.ier, 0) << d.name;
+        EXPECT_LE(zodtest::rel_error(u, ref), 2.0 * 5.0e-6) << d.name << " sym " << symmetric << " nb " << nb;
+        for (const int r : big) {
+          EXPECT_EQ(rhs[r - 1], rhs_in[r - 1] / 4.0e5);
+          for (int j = s.ia[r - 1]; j < s.ia[r]; ++j) EXPECT_EQ(s.a[j - 1], s.ja[j - 1] == r ? 1.0 : 0.0);
+        }
+        // Without red-black ordering the removal uses N integers only.
+        if (nb < 0) {
+          EXPECT_EQ(std::count(sol.iwork.begin(), sol.iwork.end(), 12345), 72);
+        }
+      }
+    }
+  }
+}
+
+// The removal writes N reals of WORK: with NW = N - 1 the call ends with the
+// workspace code before anything is changed (WORK is exactly NW long, so an
+// overrun shows under the address sanitizer).
+TEST(DriverPreprocessing, RowRemovalWithTooLittleWorkspaceChangesNothing) {
+  for (const DriverCase& d : drivers) {
+    Csr s = tridiagonal4();
+    const Csr before = s;
+    std::vector<double> rhs(4, 1.0), u(4, 0.5);
+    Solve sol(d.driver);
+    sol.iparm[4] = 1;
+    sol.iparm[9] = 1;
+    sol.rparm[7] = 0.5;
+    const std::string text = capture_stdout([&] { sol.run(s, rhs, u, 3); });
+    const int need = static_cast<int>(d.need(4, 100, true));
+    EXPECT_EQ(sol.ier, 10 * d.code + 2) << d.name;
+    EXPECT_EQ(sol.iparm[7], need);
+    EXPECT_EQ(s.a, before.a);
+    EXPECT_EQ(rhs, std::vector<double>(4, 1.0));
+    EXPECT_EQ(u, std::vector<double>(4, 0.5));
+    EXPECT_EQ(sol.iwork, std::vector<int>(12, 12345));
+    EXPECT_NE(text.find("NOT ENOUGH WORKSPACE AT          3"), std::string::npos) << text;
+  }
+}
+
+// A removal error: the routine's block, then the driver's with the code and
+// TOL; IPARM(8) is not stored and the system is left as it came.
+TEST(DriverPreprocessing, RowRemovalErrorsPassTheirCodes) {
+  struct Case {
+    int ier;
+    const char* routine_block;
+  };
+  const Case cases[] = {
+      {101,
+       "0*** F A T A L     E R R O R ************\n0    IN ZODUDE ROUTINE SBELM   \n"
+       "     DIAGONAL ELEMENT         2 NOT POSITIVE  \n     CURRENT VALUE = -0.40000000D+01\n"},
+      {102,
+       "0*** F A T A L     E R R O R ************\n0    IN ZODUDE ROUTINE SBELM   \n"
+       "     NO DIAGONAL ENTRY IN ROW           2\n"},
+  };
+  for (const DriverCase& d : drivers) {
+    for (const Case& c : cases) {
+      Csr s = tridiagonal4();
+      if (c.ier == 101)
+        s.a[3] = -4.0;  // the diagonal of row 2
+      else
+        s.ja[3] = 4;    // row 2 without its diagonal
+      const Csr before = s;
+      std::vector<double> rhs(4, 1.0), u(4, 0.0);
+      Solve sol(d.driver);
+      sol.iparm[4] = 1;
+      sol.iparm[9] = 1;
+      const std::string text = capture_stdout([&] { sol.run(s, rhs, u); });
+      EXPECT_EQ(sol.ier, c.ier);
+      EXPECT_EQ(sol.iparm[7], 0);
+      EXPECT_EQ(s.a, before.a);
+      EXPECT_EQ(rhs, std::vector<double>(4, 1.0));
+      EXPECT_EQ(text, c.routine_block + fatal_head(d) +
+                          "     ERROR DETECTED IN SUBROUTINE  SBELM \n     WHICH REMOVES ROWS AND COLUMNS OF SYSTEM \n"
+                          "     WHEN DIAGONAL ENTRY TOO LARGE  \n     IER =   " +
+                          std::to_string(c.ier) + "      RPARM(8) =  0.100D-12 (TOL)\n");
+    }
+  }
+}
+
+// ---------------------------------------------------------------- transcripts
+
+// Grid Laplacians of 3 x 3 and 4 x 4 points (every scaled entry exact) with
+// an integer right-hand side, from u = 0, without timing.  The records were
+// checked independently: the conjugate-gradient tables against plain
+// (preconditioned) conjugate gradients with Rayleigh-Ritz estimates, the
+// semi-iterative ones against a separate transcription of the method.
+TEST(DriverTranscript, GoldenAtPrintLevelsTwoAndThree) {
+  struct Case {
+    const char* golden;
+    Driver driver;
+    int m;
+    int level;
+    bool symmetric;
+    int nb;
+    int icase;
+    double zeta;
+    int iterations;
+    double cme, u1;
+  };
+  const Case cases[] = {
+      {"jcg_lap4_sym_level2", zodude::jcg, 4, 2, true, -1, 1, 1e-3, 8, 0x1.9e36fa5242b43p-1, 0x1.ea12d6f76c156p-1},
+      {"jcg_lap4_full_level3", zodude::jcg, 4, 3, false, -1, 1, 1e-3, 8, 0x1.9e3682c26eeaap-1, 0x1.ea12d6f76c156p-1},
+      {"jsi_lap3_full_level2", zodude::jsi, 3, 2, false, -1, 1, 5e-6, 20, 0x1.69b51fca7b7f7p-1,
+       0x1.5b6c4baec6638p-2},
+      {"jsi_lap3_sym_caseii_level3", zodude::jsi, 3, 3, true, -1, 2, 5e-6, 19, 0x1.68366ce0062d4p-1,
+       0x1.5b6c97fed8b3fp-2},
+      {"ssorcg_lap4_sym_level2", zodude::ssorcg, 4, 2, true, -1, 1, 5e-6, 6, 0x1.80050fccfcb8cp-1,
+       0x1.e9d06cdbe4131p-1},
+      {"ssorcg_lap4_full_redblack_level3", zodude::ssorcg, 4, 3, false, 0, 1, 1e-3, 4, 0.0, 0x1.e9f01e63d89fbp-1},
+  };
+  for (const Case& c : cases) {
+    Csr s = zodtest::laplacian(c.m, c.symmetric);
+    std::vector<double> rhs(static_cast<std::size_t>(s.n)), u(static_cast<std::size_t>(s.n), 0.0);
+    for (int i = 0; i < s.n; ++i) rhs[i] = 2.0 * ((5 * i + 1) % 7) - 4.0;
+    Solve sol(c.driver);
+    sol.iparm[1] = c.level;
+    sol.iparm[4] = c.symmetric ? 0 : 1;
+    sol.iparm[6] = c.icase;
+    sol.iparm[8] = c.nb;
+    sol.iparm[10] = 1;
+    sol.rparm[0] = c.zeta;
+    const std::string text = capture_stdout([&] { sol.run(s, rhs, u); });
+    const std::string golden =
+        qvtest::read_file(std::string(QV_SOURCE_DIR) + "/tests/sparsesolver/golden/" + c.golden + ".txt");
+    EXPECT_EQ(text, golden) << c.golden;
+    EXPECT_EQ(sol.ier, 0) << c.golden;
+    EXPECT_EQ(sol.iparm[0], c.iterations) << c.golden;
+    EXPECT_EQ(sol.rparm[1], c.cme) << c.golden;
+    EXPECT_EQ(u[0], c.u1) << c.golden;
+  }
+}
+
+}  // namespace

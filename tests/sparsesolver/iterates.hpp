@@ -1,0 +1,115 @@
+// The iterates a driver prints at level 4, and plain preconditioned
+// conjugate gradients to compare them with.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sparsesolver/capture.hpp"
+#include "sparsesolver/systems.hpp"
+#include "support/testsupport.hpp"
+
+namespace zodtest {
+
+// The values printed in D format after each "ESTIMATE OF SOLUTION AT
+// ITERATION" heading, one vector of n values per iteration.
+inline std::vector<std::vector<double>> printed_estimates(const std::string& text, int n) {
+  std::vector<std::vector<double>> result;
+  const std::vector<std::string> lines = qvtest::lines_of(text);
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    if (lines[k].find("ESTIMATE OF SOLUTION AT ITERATION") == std::string::npos) continue;
+    std::vector<double> v;
+    for (std::size_t j = k + 1; static_cast<int>(v.size()) < n && j < lines.size(); ++j) {
+      std::string line = lines[j];
+      for (char& ch : line)
+        if (ch == 'D') ch = 'E';
+      std::istringstream in(line);
+      double x = 0.0;
+      while (in >> x) v.push_back(x);
+    }
+    result.push_back(v);
+  }
+  return result;
+}
+
+// z = M^-1 r for a preconditioner M.
+using Preconditioner = std::function<std::vector<double>(const std::vector<double>& r)>;
+
+// Preconditioned conjugate gradients, plainly: the iterates x(0), x(1), ...,
+// x(count-1) on the unscaled system.
+inline std::vector<std::vector<double>> pcg_iterates(const Csr& s, bool symmetric, const std::vector<double>& b,
+                                                     std::vector<double> x, int count, const Preconditioner& solve) {
+  const std::size_t n = static_cast<std::size_t>(s.n);
+  auto dot = [](const std::vector<double>& p, const std::vector<double>& q) {
+    double sum = 0.0;
+    for (std::size_t i = 0; i < p.size(); ++i) sum += p[i] * q[i];
+    return sum;
+  };
+  std::vector<double> r(n);
+  const std::vector<double> ax = s.times(x, symmetric);
+  for (std::size_t i = 0; i < n; ++i) r[i] = b[i] - ax[i];
+  std::vector<double> z = solve(r);
+  std::vector<double> p = z;
+  std::vector<std::vector<double>> iterates{x};
+  double rz = dot(r, z);
+  for (int k = 1; k < count; ++k) {
+    const std::vector<double> ap = s.times(p, symmetric);
+    const double alpha = rz / dot(p, ap);
+    for (std::size_t i = 0; i < n; ++i) {
+      x[i] += alpha * p[i];
+      r[i] -= alpha * ap[i];
+    }
+    z = solve(r);
+    const double rz_new = dot(r, z);
+    for (std::size_t i = 0; i < n; ++i) p[i] = z[i] + rz_new / rz * p[i];
+    rz = rz_new;
+    iterates.push_back(x);
+  }
+  return iterates;
+}
+
+// The diagonal of a system (every row holds its diagonal entry).
+inline std::vector<double> diagonal_of(const Csr& s) {
+  std::vector<double> d(static_cast<std::size_t>(s.n));
+  for (int i = 1; i <= s.n; ++i)
+    for (int j = s.ia[i - 1]; j < s.ia[i]; ++j)
+      if (s.ja[j - 1] == i) d[i - 1] = s.a[j - 1];
+  return d;
+}
+
+// The m x m grid Laplacian with a diagonal that varies from row to row (4
+// to 16), so that a preconditioner built from it matters.
+inline Csr laplacian_varying_diagonal(int m, bool symmetric) {
+  Csr s = laplacian(m, symmetric);
+  for (int i = 1; i <= s.n; ++i)
+    for (int j = s.ia[i - 1]; j < s.ia[i]; ++j)
+      if (s.ja[j - 1] == i) s.a[j - 1] = 4.0 + 3.0 * ((i * 7) % 5);
+  return s;
+}
+
+// Runs the prepared call at print level 4 on the system, with the right-hand
+// side of the grid solution, from u = 0.5, and checks that every printed
+// iterate is that of conjugate gradients preconditioned by `solve` to 1e-8.
+inline void expect_pcg_iterates(Solve& sol, const Csr& system, int m, bool symmetric, const Preconditioner& solve) {
+  Csr s = system;
+  std::vector<double> rhs = s.times(grid_solution(m), symmetric);
+  const std::vector<double> b = rhs;
+  std::vector<double> u(static_cast<std::size_t>(s.n), 0.5);
+  const std::vector<double> u0 = u;
+  sol.iparm[1] = 4;
+  sol.iparm[4] = symmetric ? 0 : 1;
+  const std::string text = capture_stdout([&] { sol.run(s, rhs, u); });
+  ASSERT_EQ(sol.ier, 0);
+  const std::vector<std::vector<double>> printed = printed_estimates(text, s.n);
+  ASSERT_EQ(static_cast<int>(printed.size()), sol.iparm[0] + 1);
+  ASSERT_GT(printed.size(), 5U);
+  const std::vector<std::vector<double>> reference = pcg_iterates(system, symmetric, b, u0, sol.iparm[0] + 1, solve);
+  for (std::size_t k = 0; k < printed.size(); ++k)
+    EXPECT_LE(rel_error(printed[k], reference[k]), 1e-8) << "iteration " << k << " symmetric " << symmetric;
+}
+
+}  // namespace zodtest
