@@ -2,8 +2,9 @@
 //
 // OutFile keeps its own buffer and writes it with write(2); commit() flushes
 // once the buffer passes flush_threshold (at every commit for a terminal) and
-// acts on a pending termination signal.  Every open OutFile is linked into one
-// registry so that flush_all() can empty them all on the way out.
+// ends the run after a second termination signal.  Every open OutFile is
+// linked into one registry so that flush_all() can empty them all on the way
+// out.
 #include "runtime/files.hpp"
 
 #include <fcntl.h>
@@ -25,6 +26,7 @@ namespace {
 constexpr std::size_t flush_threshold = 64 * 1024;
 
 OutFile* registry_head = nullptr;
+OutFile::CommitHook commit_hook = nullptr;
 
 std::string quoted(std::string_view name) {
   std::string s;
@@ -83,15 +85,40 @@ int write_records(int fd, const std::string& buf, bool& cut_pending) noexcept {
   return 0;
 }
 
+// Puts the finished temporary `from` in the place of `to`; a failure is
+// fatal and leaves no temporary behind.  A plain rename over an existing file
+// makes ext4 write the new data out at once (its guard for files replaced by
+// rename), which costs many times the write of a file that is rewritten every
+// step.  Swapping the two names atomically and then removing the old copy is
+// no such replacement; where the swap is not available, or `to` is missing or
+// a folder, rename does it.
+void replace_by(const std::string& from, const std::string& to) {
+#ifdef RENAME_EXCHANGE
+  struct stat st;
+  if (::lstat(to.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) &&
+      ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
+    if (::unlink(from.c_str()) != 0) fail("cannot remove", from, errno);
+    return;
+  }
+#endif
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(from.c_str());
+    fatal("cannot replace file " + quoted(to) + " by " + quoted(from) + ": " + std::strerror(err));
+  }
+}
+
 }  // namespace
 
-// Set by the termination handler (pause.cpp); read here at record boundaries.
-extern volatile sig_atomic_t termination_requested;
+// Counted by the termination handler (pause.cpp); read here at record
+// boundaries.
+extern volatile sig_atomic_t termination_signals;
 
 OutFile::OutFile() = default;
 
 OutFile::~OutFile() {
   if (fd_ >= 0) {
+    discard();  // an unclosed replace_at_close file never takes its name
     write_records(fd_, buf_, cut_pending_);
     buf_.clear();
     if (owns_fd_) ::close(fd_);
@@ -106,7 +133,14 @@ OutFile::~OutFile() {
 
 void OutFile::open(std::string_view name, OpenMode mode) {
   if (is_open()) close();
-  const std::string path(name);
+  std::string path(name);
+  final_name_.clear();
+  if (mode == OpenMode::replace_at_close) {
+    // A temporary left by a killed run, or a link of its name, is not ours to
+    // write into.
+    path += ".tmp";
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) fail_open(path, "writing", errno);
+  }
   // A replaced regular file is not opened with O_TRUNC but cut to the length
   // of its new content at the first write (or at close): ext4 treats a file
   // truncated to zero and closed again as a replacement whose data it must
@@ -117,13 +151,14 @@ void OutFile::open(std::string_view name, OpenMode mode) {
   do {
     fd = ::open(path.c_str(), flags, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) fail_open(name, mode == OpenMode::append ? "appending" : "writing", errno);
+  if (fd < 0) fail_open(path, mode == OpenMode::append ? "appending" : "writing", errno);
   fd_ = fd;
   struct stat st;
   cut_pending_ = mode == OpenMode::replace && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
   owns_fd_ = true;
   is_tty_ = ::isatty(fd) != 0;
   name_ = path;
+  if (mode == OpenMode::replace_at_close) final_name_ = name;
   buf_.clear();
   buf_.reserve(flush_threshold + flush_threshold / 4);
   // Link into the registry.
@@ -158,7 +193,21 @@ void OutFile::close() {
   if (prev_ != nullptr) prev_->next_ = next_; else if (registry_head == this) registry_head = next_;
   if (next_ != nullptr) next_->prev_ = prev_;
   prev_ = next_ = nullptr;
-  if (owns && ::close(fd) != 0 && errno != EINTR) fail("cannot close", name_, errno);
+  if (owns && ::close(fd) != 0 && errno != EINTR) {
+    const int err = errno;
+    if (!final_name_.empty()) ::unlink(name_.c_str());
+    final_name_.clear();
+    fail("cannot close", name_, err);
+  }
+  if (!final_name_.empty()) replace_by(name_, std::exchange(final_name_, std::string()));
+}
+
+void OutFile::discard() noexcept {
+  if (final_name_.empty()) return;
+  ::unlink(name_.c_str());
+  final_name_.clear();
+  buf_.clear();
+  cut_pending_ = false;
 }
 
 void OutFile::flush() {
@@ -176,13 +225,15 @@ void OutFile::flush() {
 }
 
 void OutFile::commit() {
-  if (termination_requested) check_termination();
+  if (commit_hook != nullptr) commit_hook(*this);
+  if (termination_signals > 1) end_run_on_signal();
   if (fd_ < 0) flush();  // fatal: records for a file that is not open
   if (is_tty_ || buf_.size() >= flush_threshold) flush();
 }
 
 void OutFile::flush_all() noexcept {
   for (OutFile* f = registry_head; f != nullptr; f = f->next_) {
+    f->discard();
     if (f->fd_ >= 0 && (!f->buf_.empty() || f->cut_pending_)) write_records(f->fd_, f->buf_, f->cut_pending_);
     f->buf_.clear();
   }
@@ -190,9 +241,12 @@ void OutFile::flush_all() noexcept {
 
 void OutFile::flush_all_checked() {
   for (OutFile* f = registry_head; f != nullptr; f = f->next_) {
+    f->discard();
     if (f->fd_ >= 0) f->flush();
   }
 }
+
+void OutFile::set_commit_hook(const CommitHook hook) noexcept { commit_hook = hook; }
 
 OutFile& console() {
   static OutFile* out = [] {

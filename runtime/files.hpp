@@ -6,11 +6,20 @@
 //
 // Output goes through our own buffer and plain write(2) calls.  Writers append
 // whole records (each ending in '\n') to buffer() and then call commit(),
-// which flushes when the buffer is large and honours a termination signal
-// that arrived meanwhile (every open file is flushed, then the process exits
-// with status 143), so that no record is ever left half-written.  Standard
-// output is the OutFile returned by console(); all console text, the solver
-// package's included, goes through it so that lines stay in order.
+// which flushes when the buffer is large.  A termination signal is acted on
+// at the end of a step (rt::check_termination), not here; only a second one
+// makes commit() end the run (every open file is flushed, then the process
+// exits with status 143), so that no record is ever left half-written.
+// Standard output is the OutFile returned by console(); all console text, the
+// solver package's included, goes through it so that lines stay in order.
+//
+// A file opened with OpenMode::replace_at_close is written to "<name>.tmp"
+// and renamed over <name> when it is closed, so that neither a reader nor the
+// end of the run ever meets it half-written: until then <name> keeps its old
+// content.  Left unclosed (a fatal error on the way, the end of the run by a
+// signal), the temporary is removed and <name> is left as it was.  As <name>
+// is replaced, a link of that name is replaced by the new file, not written
+// through.
 #pragma once
 
 #include <cstdio>
@@ -19,7 +28,7 @@
 
 namespace rt {
 
-enum class OpenMode { replace, append };
+enum class OpenMode { replace, append, replace_at_close };
 
 class OutFile {
  public:
@@ -28,11 +37,14 @@ class OutFile {
   OutFile(const OutFile&) = delete;
   OutFile& operator=(const OutFile&) = delete;
 
-  // Creates or overwrites (replace) or opens for appending (append).
+  // Creates or overwrites (replace), opens for appending (append), or
+  // writes "<name>.tmp" for close() to rename over name (replace_at_close).
   void open(std::string_view name, OpenMode mode);
-  // Flushes and closes; a closed file may be opened again.
+  // Flushes and closes (for replace_at_close: renames); a closed file may be
+  // opened again.
   void close();
   bool is_open() const noexcept { return fd_ >= 0; }
+  // The name of the file written (for replace_at_close the temporary).
   const std::string& name() const noexcept { return name_; }
 
   std::string& buffer() noexcept { return buf_; }
@@ -41,20 +53,31 @@ class OutFile {
   void commit();
   void flush();
 
-  // Flushes every open file (console included); used on the way out.
+  // Flushes every open file (console included); used on the way out.  An
+  // unclosed replace_at_close file is discarded instead: its temporary is
+  // removed and its name keeps the old content.
   static void flush_all() noexcept;
-  // The same at the normal end of a run, where a file that cannot be written
-  // must still end the run with a fatal message naming it.
+  // The same at the normal end of a run (or of a step that ends it), where a
+  // file that cannot be written must still end the run with a fatal message
+  // naming it.
   static void flush_all_checked();
+
+  // For tests: a function called at the start of every commit() with the
+  // file that commits, to act at a chosen record; nullptr (the default)
+  // calls nothing.
+  using CommitHook = void (*)(const OutFile&);
+  static void set_commit_hook(CommitHook hook) noexcept;
 
  private:
   friend OutFile& console();
   void attach_fd(int fd, std::string name);  // for standard output
+  void discard() noexcept;                   // replace_at_close: drop the temporary
   int fd_ = -1;
   bool cut_pending_ = false;  // replace: the old content is cut off at the first write
   bool owns_fd_ = false;
   bool is_tty_ = false;
   std::string name_;
+  std::string final_name_;  // replace_at_close: the name the file takes at close
   std::string buf_;
   OutFile* prev_ = nullptr;  // registry of open files, for flush_all
   OutFile* next_ = nullptr;

@@ -1,14 +1,15 @@
 // install_termination_handler, pause_for_operator, check_termination: the
 // operator pause and the termination signal.
 //
-// Outside a pause the SIGTERM handler only records the signal; the next
-// record boundary (OutFile::commit) or check_termination() flushes every open
-// file and exits with status 143, so no record is left half-written.
+// Outside a pause the SIGTERM handler only counts the signal.  The first is
+// acted on by check_termination() at the end of the step (or of start-up),
+// when every file is whole; a second makes the next record boundary
+// (OutFile::commit) end the run, for an operator who will not wait.
 //
 // A pause blocks SIGTERM before it prints anything.  A signal that was
 // recorded or is pending at that moment was sent before the pause began, so
 // it is a request to end the run, not an answer to this pause: the run ends
-// with status 143 as it would have at the next record.  Only a signal that
+// with status 143 there, with the files as they stand.  Only a signal that
 // arrives after the notice resumes (taken with sigwait, so one sent as soon
 // as the notice appears is held pending and never lost).  At a terminal the
 // reply is awaited with SIGTERM unblocked, so a SIGTERM there ends the run
@@ -29,15 +30,14 @@
 
 namespace rt {
 
-volatile sig_atomic_t termination_requested = 0;
+// Termination signals received outside a pause, counted up to 2.  SIGTERM is
+// held back while its handler runs, so the count is never raced.
+volatile sig_atomic_t termination_signals = 0;
 
 namespace {
 
-extern "C" void on_sigterm(int) { termination_requested = 1; }
-
-[[noreturn]] void terminate_now() {
-  OutFile::flush_all();
-  _exit(exit_sigterm);
+extern "C" void on_sigterm(int) {
+  if (termination_signals < 2) termination_signals = termination_signals + 1;
 }
 
 bool sigterm_pending() {
@@ -73,7 +73,7 @@ bool read_reply(std::string& reply, const sigset_t& wait_mask) {
   for (;;) {
     pollfd p{STDIN_FILENO, POLLIN, 0};
     const int r = ppoll(&p, 1, nullptr, &wait_mask);
-    if (termination_requested) terminate_now();
+    if (termination_signals != 0) end_run_on_signal();
     if (r < 0) {
       if (errno == EINTR) continue;
       fatal(std::string("cannot read the operator's reply from standard input: ") + std::strerror(errno));
@@ -110,7 +110,14 @@ void install_termination_handler() {
 }
 
 void check_termination() {
-  if (termination_requested) terminate_now();
+  if (termination_signals == 0) return;
+  OutFile::flush_all_checked();
+  _exit(exit_sigterm);
+}
+
+void end_run_on_signal() noexcept {
+  OutFile::flush_all();
+  _exit(exit_sigterm);
 }
 
 void pause_for_operator() {
@@ -120,7 +127,7 @@ void pause_for_operator() {
   sigprocmask(SIG_BLOCK, &term, &old);
   MaskGuard guard(old);
   // A signal from before the pause ends the run; it does not answer the pause.
-  if (termination_requested || sigterm_pending()) terminate_now();
+  if (termination_signals != 0 || sigterm_pending()) end_run_on_signal();
 
   OutFile& out = console();
   if (::isatty(STDIN_FILENO)) {

@@ -9,9 +9,12 @@
 // taken with sigwait, so a signal sent as soon as the notice appears is never
 // lost.
 //
-// Outside a pause SIGTERM ends the run with exit status 143 once every open
-// result file has been flushed: the handler only records the signal, and the
-// next record boundary (OutFile::commit) or check_termination() acts on it.
+// Outside a pause SIGTERM ends the run with exit status 143 at the end of
+// the current step or of start-up, where every result file is complete: the
+// handler only records the signal, and check_termination(), called there,
+// flushes every open file and exits.  A second signal before that ends the run
+// at the next record boundary (OutFile::commit), every open file flushed as it
+// stands, so records stay whole though a file may stop inside a block.
 // A signal that arrived before a pause began (recorded, or pending) ends the
 // run in the same way when the pause starts; it is never taken as the answer
 // to that pause.  At a terminal, SIGTERM during the wait for the reply also
@@ -22,7 +25,13 @@ namespace rt {
 
 void install_termination_handler();
 void pause_for_operator();
-// Acts on a termination signal that arrived since the last check.
+// At the end of a step or of start-up: acts on a termination signal that
+// arrived since the last check.  Every open file is flushed (one that cannot
+// be written is fatal, as at the end of a run), then the process exits with
+// status 143.
 void check_termination();
+// The end of the run at a record after a second termination signal: flushes
+// every open file quietly and exits with status 143.
+[[noreturn]] void end_run_on_signal() noexcept;
 
 }  // namespace rt

@@ -62,8 +62,10 @@ void check_gauge(const int record, const std::string_view setting, const double 
   if (!inside_tank(v, l)) reject(record, setting, v, "must lie in the tank, at or after 0 and before l = " + show(l));
 }
 
-// Files a run writes besides the output names.
-constexpr std::string_view fixed_outputs[] = {"INPUTSIGNAL.DAT", "XY_FEM.DAT", "FEMNODE.DAT", "FEMELE.DAT", "ID.dat"};
+// Files a run writes besides the output names ("FEMNODE.DAT.tmp": the node
+// file while it is written).
+constexpr std::string_view fixed_outputs[] = {"INPUTSIGNAL.DAT", "XY_FEM.DAT", "FEMNODE.DAT", "FEMNODE.DAT.tmp",
+                                              "FEMELE.DAT",      "ID.dat"};
 
 void check_run_name(const int record) {
   const FemGlobalModule& fem = fem_globalmodule();

@@ -9,6 +9,7 @@
 #include "runtime/fatal.hpp"
 #include "runtime/files.hpp"
 #include "runtime/listio.hpp"
+#include "runtime/pause.hpp"
 #include "model/fem_globalmodule.hpp"
 #include "simulation/input_femdata.hpp"
 #include "simulation/time_step_loop.hpp"
@@ -46,6 +47,9 @@ int quorvantium() {
   meshingdep(fem.node, fem.nx, fem.nz, fem.alpha, fem.slopeab, fem.slopebb, fem.slopecb, fem.slopedb, fem.eta,
              fem.x, fem.h, fem.h0, fem.coord, fem.bedcase);
   matrix_details();
+  // The start-up files are whole: a termination signal during start-up ends
+  // the run here.
+  rt::check_termination();
   fem.mcycle = 1;
   if (fem.ncycle < 1) return 0;
   time_step_loop();

@@ -105,10 +105,11 @@ void write_snapshot(FemGlobalModule& s, ResultFiles& files) {
   s.itec = s.itec + s.itervec;
 }
 
-// "FEMNODE.DAT": the node coordinates of the latest mesh, rewritten.
+// "FEMNODE.DAT": the node coordinates of the latest mesh, rewritten through
+// "FEMNODE.DAT.tmp" so that the previous copy stays whole until this one is.
 void write_node_file(const FemGlobalModule& s) {
   rt::OutFile nodes;
-  nodes.open("FEMNODE.DAT", rt::OpenMode::replace);
+  nodes.open("FEMNODE.DAT", rt::OpenMode::replace_at_close);
   write_node_records(nodes, s.coord, s.node);
   nodes.close();
 }

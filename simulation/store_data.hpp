@@ -10,6 +10,11 @@
 // record of open result files; they are created or emptied at step 1.  At
 // the last step it prints the completion messages, pauses for the operator
 // and writes the continuation file.
+//
+// "FEMNODE.DAT" is written to "FEMNODE.DAT.tmp" and renamed over the old copy
+// once complete (removed instead on failure), so that a reader or the end of
+// the run by a signal never finds it half-written.  A link named
+// "FEMNODE.DAT" is therefore replaced by the new file, not written through.
 #pragma once
 
 namespace qv {

@@ -12,6 +12,7 @@
 #include "runtime/files.hpp"
 #include "runtime/format.hpp"
 #include "runtime/listio.hpp"
+#include "runtime/pause.hpp"
 #include "simulation/extra_dirchnewm.hpp"
 #include "model/fem_globalmodule.hpp"
 #include "simulation/rk2ndorder.hpp"
@@ -83,7 +84,12 @@ void time_step() {
 void time_step_loop() {
   FemGlobalModule& s = fem_globalmodule();
   const int ncycle = s.ncycle;
-  for (s.mcycle = 1; s.mcycle <= ncycle; ++s.mcycle) time_step();
+  for (s.mcycle = 1; s.mcycle <= ncycle; ++s.mcycle) {
+    time_step();
+    // Every file of the step is whole here: a termination signal that came
+    // during it ends the run now.
+    rt::check_termination();
+  }
   // The result files stay open to the end of the run; what they still hold
   // is written now, so that a file that cannot take it ends the run with a
   // fatal message instead of losing its last records at exit.

@@ -4,8 +4,10 @@
 // hook, one step of the integrator chosen by tmeth ("RK4": phi_bvp,
 // phit_bvp, rk4thorder; "RK2": phi_bvp, phit_bvp, rk2ndorder; any other
 // value: nothing), the end-of-step update, the free-surface treatment, a
-// check of the new surface, and the per-step output.  After the last step
-// every open file is flushed; one that cannot be written is fatal.
+// check of the new surface, and the per-step output.  A termination signal
+// that arrived during a step ends the run (exit status 143) after it, once
+// every file is whole and flushed, unless a pause came first.  After the last
+// step every open file is flushed; one that cannot be written is fatal.
 //
 // One step, in call order, with what each call reads and writes of the model
 // state (fem_globalmodule unless named otherwise):

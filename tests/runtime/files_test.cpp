@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "runtime/fatal.hpp"
@@ -162,6 +164,89 @@ TEST(OutFile, WriteFailureNamesTheErrorAndTheFile) {
   f.open("/dev/full", rt::OpenMode::append);
   f.write("record\n");
   EXPECT_EQ(fatal_message([&] { f.flush(); }), "cannot write file '/dev/full': No space left on device");
+}
+
+bool is_regular_file(const std::string& path) {
+  struct stat st{};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A file replaced at close keeps its old content, whatever stands at its
+// name, until the new one is complete, and then takes it whole; a link of
+// its name is replaced, and what it linked to keeps its content.
+TEST(OutFile, ReplaceAtCloseSwapsInTheCompleteFile) {
+  std::string content;
+  for (int i = 0; i < 2000; ++i) content += std::string(59, static_cast<char>('a' + i % 26)) + "\n";  // 120000 bytes
+  enum class Before { nothing, longer_file, symlink, hard_link, stale_temporary_link };
+  for (const Before before :
+       {Before::nothing, Before::longer_file, Before::symlink, Before::hard_link, Before::stale_temporary_link}) {
+    SCOPED_TRACE(static_cast<int>(before));
+    qvtest::ScratchDir dir;
+    const std::string old_content(300000, 'o');
+    qvtest::write_file(dir.file("other.dat"), "other\n");
+    if (before == Before::longer_file || before == Before::stale_temporary_link) {
+      qvtest::write_file(dir.file("r.dat"), old_content);
+    }
+    int made = 0;
+    if (before == Before::symlink) made = ::symlink("other.dat", "r.dat");
+    if (before == Before::hard_link) made = ::link("other.dat", "r.dat");
+    if (before == Before::stale_temporary_link) made = ::symlink("other.dat", "r.dat.tmp");
+    ASSERT_EQ(made, 0);
+    const bool existed = before != Before::nothing;
+    const std::string old_seen = before == Before::symlink || before == Before::hard_link ? "other\n" : old_content;
+    rt::OutFile f;
+    f.open("r.dat", rt::OpenMode::replace_at_close);
+    EXPECT_EQ(f.name(), "r.dat.tmp");
+    for (std::size_t p = 0; p < content.size(); p += 60) {
+      f.write(content.substr(p, 60));
+      f.commit();
+    }
+    // Past the flush threshold: part of it is on disk, none of it under r.dat.
+    EXPECT_GT(qvtest::read_file(dir.file("r.dat.tmp")).size(), 0U);
+    if (existed) {
+      EXPECT_EQ(qvtest::read_file(dir.file("r.dat")), old_seen);
+    } else {
+      EXPECT_FALSE(qvtest::file_exists(dir.file("r.dat")));
+    }
+    f.close();
+    EXPECT_EQ(qvtest::read_file(dir.file("r.dat")), content);
+    EXPECT_TRUE(is_regular_file(dir.file("r.dat")));
+    EXPECT_FALSE(qvtest::file_exists(dir.file("r.dat.tmp")));
+    EXPECT_EQ(qvtest::read_file(dir.file("other.dat")), "other\n");
+  }
+}
+
+// Left unclosed, by the destructor (a fatal error on the way) or by
+// flush_all (the end of the run by a signal), the temporary goes and the old
+// content stays.  A folder in the file's place is a fatal error that names
+// it, and the temporary goes too.
+TEST(OutFile, ReplaceAtCloseLeftUnfinishedKeepsTheOldFile) {
+  for (const bool by_flush_all : {false, true}) {
+    qvtest::ScratchDir dir;
+    qvtest::write_file(dir.file("r.dat"), "old\n");
+    {
+      rt::OutFile f;
+      f.open("r.dat", rt::OpenMode::replace_at_close);
+      f.write(std::string(70000, 'n') + "\n");
+      f.commit();
+      ASSERT_TRUE(qvtest::file_exists(dir.file("r.dat.tmp")));
+      if (by_flush_all) {
+        rt::OutFile::flush_all();
+        EXPECT_FALSE(qvtest::file_exists(dir.file("r.dat.tmp")));
+      }
+    }
+    EXPECT_EQ(qvtest::read_file(dir.file("r.dat")), "old\n") << by_flush_all;
+    EXPECT_FALSE(qvtest::file_exists(dir.file("r.dat.tmp")));
+  }
+  qvtest::ScratchDir dir;
+  ASSERT_EQ(::mkdir(dir.file("r.dat").c_str(), 0755), 0);
+  rt::OutFile f;
+  f.open("r.dat", rt::OpenMode::replace_at_close);
+  f.write("new\n");
+  EXPECT_EQ(fatal_message([&] { f.close(); }), "cannot replace file 'r.dat' by 'r.dat.tmp': Is a directory");
+  EXPECT_FALSE(f.is_open());
+  EXPECT_FALSE(qvtest::file_exists(dir.file("r.dat.tmp")));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.file("r.dat")));
 }
 
 TEST(SameFile, DeviceAndInodeOrEqualNames) {

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "runtime/fatal.hpp"
@@ -76,6 +77,20 @@ std::size_t count_of(const std::string& text, std::string_view what) {
   std::size_t n = 0;
   for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + what.size())) ++n;
   return n;
+}
+
+// Runs body in a forked child with the termination handler installed;
+// returns the child's exit status (0 when body returns).
+int status_of_child(const std::function<void()>& body) {
+  rt::OutFile::flush_all();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    alarm(30);
+    rt::install_termination_handler();
+    body();
+    _exit(0);
+  }
+  return pid < 0 ? -1 : wait_status(pid);
 }
 
 struct TerminalCase {
@@ -238,8 +253,9 @@ TEST(Pause, SignalFromBeforeThePauseEndsTheRun) {
   EXPECT_EQ(qvtest::read_file(dir.file("result.dat")), "buffered record\n");
 }
 
-// SIGTERM while records are being written: exit status 143 and every
-// record on disk whole.
+// SIGTERM while records are being written in steps of 1000 records: the run
+// ends at the end of the step with exit status 143 and every record on disk
+// whole.
 TEST(Termination, OutsideAPauseFlushesWholeRecordsThenExits143) {
   qvtest::ScratchDir dir;
   rt::OutFile::flush_all();
@@ -259,6 +275,7 @@ TEST(Termination, OutsideAPauseFlushesWholeRecordsThenExits143) {
       b += std::to_string(n);
       b += " of a result series that is long enough to cross buffer boundaries\n";
       f.commit();
+      if (n % 1000 == 0) rt::check_termination();  // the end of a step
       if (n == 20000) {
         const char c = 'r';
         if (write(ready[1], &c, 1) != 1) _exit(98);
@@ -287,15 +304,67 @@ TEST(Termination, OutsideAPauseFlushesWholeRecordsThenExits143) {
     pos = end + 1;
   }
   EXPECT_GT(expected, 20000);
+  EXPECT_EQ((expected - 1) % 1000, 0) << expected - 1;
+}
+
+// Signals raised by the writer itself at chosen records of steps of 100
+// records: the first ends the run at the end of its step, a second at the
+// record it came during.
+TEST(Termination, FirstSignalAtTheStepEndSecondAtTheNextRecord) {
+  struct Case {
+    const char* what;
+    long first, second;  // records during which a signal comes (0: none)
+    long records;        // on disk when the run has ended with status 143
+  };
+  const Case cases[] = {
+      {"one signal", 250, 0, 300},
+      {"one signal in the last record of a step", 300, 0, 300},
+      {"a second signal later in the step", 250, 270, 270},
+      {"two signals in one record", 250, 250, 250},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qvtest::ScratchDir dir;
+    const int status = status_of_child([&c] {
+      rt::OutFile f;
+      f.open("series.dat", rt::OpenMode::replace);
+      for (long n = 1; n <= 1000; ++n) {
+        f.buffer() += "record " + std::to_string(n) + "\n";
+        if (n == c.first) raise(SIGTERM);
+        if (n == c.second) raise(SIGTERM);
+        f.commit();
+        if (n % 100 == 0) rt::check_termination();
+      }
+    });
+    EXPECT_EQ(status, rt::exit_sigterm);
+    std::string want;
+    for (long n = 1; n <= c.records; ++n) want += "record " + std::to_string(n) + "\n";
+    EXPECT_EQ(qvtest::read_file(dir.file("series.dat")), want);
+  }
+}
+
+// At the end of a step the files are flushed as at the end of a run: one
+// that cannot take its records is a fatal error, not a quiet status 143.
+TEST(Termination, AFileThatCannotBeWrittenAtTheStepEndIsFatal) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  const int status = status_of_child([] {
+    rt::OutFile f;
+    f.open("/dev/full", rt::OpenMode::append);
+    f.write("record\n");
+    f.commit();
+    raise(SIGTERM);
+    try {
+      rt::check_termination();
+    } catch (const rt::Fatal& e) {
+      _exit(std::string(e.what()) == "cannot write file '/dev/full': No space left on device" ? rt::exit_fatal : 97);
+    }
+  });
+  EXPECT_EQ(status, rt::exit_fatal);
 }
 
 TEST(Termination, CheckTerminationActsOnARecordedSignal) {
   qvtest::ScratchDir dir;
-  rt::OutFile::flush_all();
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    rt::install_termination_handler();
+  const int status = status_of_child([] {
     rt::OutFile f;
     f.open("r.dat", rt::OpenMode::replace);
     f.write("one\n");
@@ -303,9 +372,8 @@ TEST(Termination, CheckTerminationActsOnARecordedSignal) {
     raise(SIGTERM);
     f.write("two\n");
     rt::check_termination();
-    _exit(0);
-  }
-  EXPECT_EQ(wait_status(pid), rt::exit_sigterm);
+  });
+  EXPECT_EQ(status, rt::exit_sigterm);
   EXPECT_EQ(qvtest::read_file(dir.file("r.dat")), "one\ntwo\n");
 }
 

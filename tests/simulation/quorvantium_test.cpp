@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "killpoint_support.hpp"
+#include "runtime/fatal.hpp"
 #include "support/testsupport.hpp"
 #include "startup_support.hpp"
 
@@ -231,6 +233,8 @@ TEST(Startup, RejectedSettingsEndTheRunBeforeAnyResultFile) {
        {"record 11", "ifile = 'INPUTSIGNAL.DAT'"}, {{"INPUTSIGNAL.DAT", good_series}}},
       {"series is a result file", [](Settings& s) { s.series("'tiny PHIT.dat'"); },
        {"record 11", "ifile = 'tiny PHIT.dat'"}, {{"tiny PHIT.dat", good_series}}},
+      {"series is the node file while it is written", [](Settings& s) { s.series("FEMNODE.DAT.tmp"); },
+       {"record 11", "ifile = 'FEMNODE.DAT.tmp'"}, {{"FEMNODE.DAT.tmp", good_series}}},
       {"series of one sample", [](Settings& s) { s.series("series.dat"); }, {"series.dat", "n = 1"},
        {{"series.dat", "1\n0.0 0.0\n"}}},
       {"series starting late", [](Settings& s) { s.series("series.dat"); }, {"series.dat", "first sample time 0.5"},
@@ -281,6 +285,34 @@ TEST(Startup, SettingsAtTheLimitsAreAccepted) {
     const qvtest::RunResult r = qvtest::run_program(dir.path());
     EXPECT_EQ(r.exit_status, 0) << r.err;
     EXPECT_TRUE(qvtest::file_exists(dir.file("ID.dat")));
+  }
+}
+
+// SIGTERM during start-up, while the run summary or the adjacency table is
+// written: the run ends with status 143 once start-up is over, before the
+// first step, every start-up file whole: as a run without steps writes them,
+// and the signal table with all its rows.
+TEST(Startup, ATerminationSignalEndsTheRunAtTheEndOfStartUp) {
+  Settings s;
+  qvtest::ScratchDir reference;
+  qvtest::write_file(reference.file("FEMINPUT.dat"), s.text());
+  ASSERT_EQ(qvtest::run_program(reference.path()).exit_status, 0);
+  s.ncycle = "3";
+  for (const qvtest::KillPoint& at : {qvtest::KillPoint{"tiny INFO.dat", 0, 2, 1}, qvtest::KillPoint{"ID.dat", 0, 2, 1}}) {
+    SCOPED_TRACE(at.file);
+    qvtest::ScratchDir dir;
+    qvtest::write_file(dir.file("FEMINPUT.dat"), s.text());
+    const qvtest::RunResult r = qvtest::run_killed_at(at);
+    EXPECT_EQ(r.exit_status, rt::exit_sigterm) << r.err;
+    EXPECT_EQ(qvtest::count_of(r.out, "RUNNING TIMESTEP"), 0U);
+    for (const char* name : {"tiny INFO.dat", "ID.dat"}) {
+      EXPECT_EQ(qvtest::read_file(dir.file(name)), qvtest::read_file(reference.file(name))) << name;
+    }
+    const std::string table = qvtest::read_file(dir.file("INPUTSIGNAL.DAT"));
+    EXPECT_EQ(table.size(), 7U * 65U);  // 2*ncycle + 1 rows
+    EXPECT_EQ(table.substr(0, 65), qvtest::read_file(reference.file("INPUTSIGNAL.DAT")));
+    // Nothing of a step.
+    EXPECT_EQ(snapshot(dir.path()).size(), 4U);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -268,7 +269,30 @@ TEST(StoreData, FileThatCannotBeCreatedIsFatal) {
     });
     EXPECT_EQ(r.exit_status, 1) << name;
     EXPECT_NE(r.err.find(std::string("'") + name + "'"), std::string::npos) << name << r.err;
+    EXPECT_FALSE(qvtest::file_exists(dir.file("FEMNODE.DAT.tmp"))) << name;
   }
+}
+
+// "FEMNODE.DAT" takes each step's copy whole by a rename: a link of that
+// name is replaced by the node file, and what it linked to is left alone.
+TEST(StoreData, NodeFileReplacesALinkOfItsName) {
+  qvtest::ScratchDir dir;
+  qvtest::write_file(dir.file("elsewhere.dat"), "not a node file\n");
+  ASSERT_EQ(::symlink("elsewhere.dat", "FEMNODE.DAT"), 0);
+  const qvtest::RunResult r = qvtest::run_in_child([] {
+    output_tank(3, 5);
+    run_steps();
+  });
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  const qv::FemGlobalModule& s = output_tank(3, 5);
+  std::string femnode;
+  for (int j = 1; j <= s.node; ++j) rt::list_to(femnode, s.coord(j, 1), s.coord(j, 2));
+  struct stat st{};
+  ASSERT_EQ(::lstat(dir.file("FEMNODE.DAT").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(qvtest::read_file(dir.file("FEMNODE.DAT")), femnode);
+  EXPECT_EQ(qvtest::read_file(dir.file("elsewhere.dat")), "not a node file\n");
+  EXPECT_FALSE(qvtest::file_exists(dir.file("FEMNODE.DAT.tmp")));
 }
 
 TEST(StoreData, SurfaceSnapshotsEveryFiftiethStep) {

@@ -13,6 +13,7 @@
 
 #include "runtime/fatal.hpp"
 #include "simulation/extra_dirchnewm.hpp"
+#include "killpoint_support.hpp"
 #include "support/steploop_support.hpp"
 
 namespace {
@@ -328,6 +329,95 @@ TEST(TimeStepLoop, RegridsEverySmiterSteps) {
   EXPECT_EQ(count_of(run.out, "Finished Regridding"), 4U);
   EXPECT_EQ(count_of(run.out, "Total time taken"), 12U);
   EXPECT_TRUE(qvtest::file_exists(dir.file("run .CON")));
+}
+
+// The Tecplot zones of a mesh file: for each, the node and element counts its
+// zone line announces and the records that follow it.
+struct Zone {
+  int nodes = 0, elements = 0;
+  std::vector<std::string> records;
+};
+
+std::vector<Zone> zones_of(const std::vector<std::string>& mesh) {
+  std::vector<Zone> zones;
+  for (std::size_t at = 1; at < mesh.size(); ++at) {
+    Zone z;
+    if (std::sscanf(mesh[at].c_str(), " ZONE N = %d E = %d", &z.nodes, &z.elements) == 2) {
+      zones.push_back(z);
+    } else if (!zones.empty()) {
+      zones.back().records.push_back(mesh[at]);
+    }
+  }
+  return zones;
+}
+
+// SIGTERM at fixed points of a step: the run ends with status 143 at the end
+// of that step, with every file whole (each zone with all the records its
+// line announces, a profile block per zone, a record per step, the node file
+// of the step's mesh); a second signal ends it at the next record, every
+// record still whole and the node file the previous step's, complete.
+TEST(TimeStepLoop, ATerminationSignalEndsTheRunAtTheEndOfTheStep) {
+  struct Case {
+    const char* what;
+    qvtest::KillPoint at;
+    std::size_t gauge_records;
+    std::size_t whole_zones;
+    int cut_zone_records;  // records of a last zone cut short (-1: none)
+    bool node_file_of_last_zone;
+  };
+  // Snapshot steps 1, 6, 11, 12; a zone is its line, 165 nodes, 256 elements.
+  const Case cases[] = {
+      {"inside a V.PLT zone", {"run V.PLT", 6, 11, 1}, 6, 2, -1, true},
+      {"while FEMNODE.DAT is written", {"FEMNODE.DAT.tmp", 6, 5, 1}, 6, 2, -1, true},
+      {"in the progress line", {"standard output", 4, 1, 1}, 4, 1, -1, false},
+      {"twice inside a V.PLT zone", {"run V.PLT", 6, 11, 2}, 5, 1, 10, false},
+      {"twice while FEMNODE.DAT is written", {"FEMNODE.DAT.tmp", 6, 5, 2}, 5, 2, -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qvtest::ScratchDir dir;
+    const Tank tank;
+    qvtest::write_file(dir.file("FEMINPUT.dat"), tank.text());
+    const qvtest::RunResult run = qvtest::run_killed_at(c.at);
+    EXPECT_EQ(run.exit_status, rt::exit_sigterm) << run.err;
+    EXPECT_EQ(run.pauses, 0);
+    EXPECT_EQ(count_of(run.out, " RUNNING TIMESTEP="), static_cast<std::size_t>(c.at.step));
+    const int node = (tank.nx + 1) * (tank.nz + 1), element = 2 * tank.nx * tank.nz;
+
+    const auto gauges = lines_of(qvtest::read_file(dir.file("run bvout.dat")));
+    ASSERT_EQ(gauges.size(), 1 + c.gauge_records);
+    for (std::size_t k = 1; k < gauges.size(); ++k) EXPECT_EQ(gauges[k].size(), 128U) << k;
+    EXPECT_EQ(lines_of(qvtest::read_file(dir.file("run out.dat"))).size(), 1 + c.gauge_records);
+
+    const std::string mesh_text = qvtest::read_file(dir.file("run V.PLT"));
+    ASSERT_EQ(mesh_text.back(), '\n');
+    const std::vector<Zone> zones = zones_of(lines_of(mesh_text));
+    ASSERT_EQ(zones.size(), c.whole_zones + (c.cut_zone_records >= 0 ? 1 : 0));
+    for (std::size_t z = 0; z < zones.size(); ++z) {
+      const Zone& zone = zones[z];
+      EXPECT_EQ(zone.nodes, node);
+      EXPECT_EQ(zone.elements, element);
+      const bool cut = z == c.whole_zones;
+      EXPECT_EQ(zone.records.size(), cut ? static_cast<std::size_t>(c.cut_zone_records)
+                                         : static_cast<std::size_t>(node + element)) << z;
+      for (std::size_t k = 0; k < zone.records.size(); ++k) {
+        EXPECT_EQ(numbers(zone.records[k]).size(), k < static_cast<std::size_t>(node) ? 2U : 3U) << z << " " << k;
+      }
+    }
+
+    const auto profiles = lines_of(qvtest::read_file(dir.file("run bveta.dat")));
+    EXPECT_EQ(profiles.size(), 1 + c.whole_zones * (tank.nx + 1));
+    for (std::size_t k = 1; k < profiles.size(); ++k) EXPECT_EQ(numbers(profiles[k]).size(), 3U) << k;
+
+    const auto nodes = lines_of(qvtest::read_file(dir.file("FEMNODE.DAT")));
+    ASSERT_EQ(nodes.size(), static_cast<std::size_t>(node));
+    for (const std::string& line : nodes) EXPECT_EQ(numbers(line).size(), 2U) << line;
+    const std::vector<std::string> last_mesh(zones[c.whole_zones - 1].records.begin(),
+                                             zones[c.whole_zones - 1].records.begin() + node);
+    EXPECT_EQ(nodes == last_mesh, c.node_file_of_last_zone);
+    EXPECT_FALSE(qvtest::file_exists(dir.file("FEMNODE.DAT.tmp")));
+    EXPECT_FALSE(qvtest::file_exists(dir.file("run .CON")));
+  }
 }
 
 TEST(TimeStepLoop, StartUpRejectsTheAdamsBashforthMoultonScheme) {
