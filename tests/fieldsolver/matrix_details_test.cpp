@@ -15,20 +15,13 @@
 #include "runtime/fatal.hpp"
 #include "runtime/files.hpp"
 #include "model/fem_globalmodule.hpp"
+#include "support/tank_state.hpp"
 #include "support/testsupport.hpp"
 
 namespace {
 
-qv::FemGlobalModule& grid(int nx, int nz) {
-  qv::reset_model_state();
-  qv::FemGlobalModule& fem = qv::fem_globalmodule();
-  fem.nx = nx;
-  fem.nz = nz;
-  fem.node = (nx + 1) * (nz + 1);
-  fem.element = 2 * nx * nz;
-  fem.elenod.allocate(fem.element, 3);
-  return fem;
-}
+// The sizes and the element array the topology builder fills.
+qv::FemGlobalModule& grid(int nx, int nz) { return qvtest::flat_tank(nx, nz, 1.0, 1.0, 1.0); }
 
 std::vector<int> row(const qv::FemGlobalModule& fem, int i) {
   std::vector<int> r;

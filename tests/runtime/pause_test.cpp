@@ -72,11 +72,7 @@ int wait_status(pid_t pid) {
   return -1;
 }
 
-std::size_t count_of(const std::string& text, std::string_view what) {
-  std::size_t n = 0;
-  for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + what.size())) ++n;
-  return n;
-}
+using qvtest::count_of;
 
 struct TerminalCase {
   const char* reply;  // nullptr: end of input

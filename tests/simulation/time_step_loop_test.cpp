@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/fatal.hpp"
+#include "runtime/files.hpp"
 #include "simulation/extra_dirchnewm.hpp"
 #include "support/steploop_support.hpp"
 
