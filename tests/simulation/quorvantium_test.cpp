@@ -209,7 +209,9 @@ TEST(Startup, RejectedSettingsEndTheRunBeforeAnyResultFile) {
       {"method code 8", [](Settings& s) { s.method = "8"; }, {"record 16", "method code = 8"}},
       {"unknown integrator", [](Settings& s) { s.tmeth = "RK3"; }, {"record 22", "tmeth = 'RK3'"}},
       {"lower-case integrator", [](Settings& s) { s.tmeth = "rk4"; }, {"record 22", "tmeth = 'rk4'"}},
-      {"ABM not built", [](Settings& s) { s.tmeth = "ABM"; }, {"record 22", "tmeth = 'ABM'", "not built yet"}},
+      // With steps asked for: rejected before the first.
+      {"ABM not built", [](Settings& s) { s.tmeth = "ABM"; s.ncycle = "12"; },
+       {"record 22", "tmeth = 'ABM'", "not built yet"}},
       {"gauge at the wall", [](Settings& s) { s.gauges = "0.0 0.5 1.0 2.0 0.25 0.75"; }, {"record 21", "xwp3 = 2"}},
       {"gauge before the paddle", [](Settings& s) { s.gauges = "-0.1 0.5 1.0 1.5 0.25 0.75"; },
        {"record 21", "xwp0 = -0.1"}},
@@ -254,6 +256,7 @@ TEST(Startup, RejectedSettingsEndTheRunBeforeAnyResultFile) {
     const auto before = snapshot(dir.path());
     const qvtest::RunResult r = qvtest::run_program(dir.path());
     EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(qvtest::count_of(r.out, " RUNNING TIMESTEP="), 0U);
     for (const std::string& m : c.message) EXPECT_NE(r.err.find(m), std::string::npos) << "wanted: " << m << "\n" << r.err;
     EXPECT_EQ(snapshot(dir.path()), before);
   }

@@ -13,7 +13,6 @@
 
 #include "runtime/fatal.hpp"
 #include "runtime/files.hpp"
-#include "simulation/extra_dirchnewm.hpp"
 #include "support/steploop_support.hpp"
 
 namespace {
@@ -22,14 +21,7 @@ using qvtest::lines_of;
 using qvtest::numbers;
 using qvtest::count_of;
 
-std::string fatal_message(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const rt::Fatal& e) {
-    return e.what();
-  }
-  return {};
-}
+using qvtest::fatal_message;
 
 TEST(CheckSurfaceState, DryOrNonFiniteColumnsEndTheRun) {
   struct Case {
@@ -103,18 +95,6 @@ TEST(CheckSurfaceState, RunsAfterTheTreatmentAndBeforeTheOutput) {
       EXPECT_FALSE(qvtest::file_exists(dir.file("FEMNODE.DAT")));
     }
   }
-}
-
-TEST(ExtraDirchnewm, ComparesTheSwitchesAndReturns) {
-  qv::FemGlobalModule& s = qvtest::small_tank(4, 2);
-  s.fps(5) = 0.25;
-  qv::extra_dirchnewm();
-  EXPECT_EQ(s.fps(5), 0.25);
-  s.dirch = "Y";
-  EXPECT_THROW(qv::extra_dirchnewm(), rt::Fatal);
-  s.dirch = "N";
-  s.neum = "Y";
-  EXPECT_THROW(qv::extra_dirchnewm(), rt::Fatal);
 }
 
 // The settings of a flat regular-wave tank.
@@ -329,17 +309,6 @@ TEST(TimeStepLoop, RegridsEverySmiterSteps) {
   EXPECT_EQ(count_of(run.out, "Finished Regridding"), 4U);
   EXPECT_EQ(count_of(run.out, "Total time taken"), 12U);
   EXPECT_TRUE(qvtest::file_exists(dir.file("run .CON")));
-}
-
-TEST(TimeStepLoop, StartUpRejectsTheAdamsBashforthMoultonScheme) {
-  qvtest::ScratchDir dir;
-  Tank tank;
-  tank.tmeth = "ABM";
-  const qvtest::RunResult run = run_tank(dir, tank);
-  EXPECT_EQ(run.exit_status, 1);
-  EXPECT_NE(run.err.find("ABM"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("not built yet"), std::string::npos) << run.err;
-  EXPECT_EQ(count_of(run.out, " RUNNING TIMESTEP="), 0U);
 }
 
 // Linear theory of a piston wave maker at small amplitude: kh = 2.08

@@ -76,6 +76,15 @@ std::vector<double> numbers(const std::string& line) {
   return v;
 }
 
+std::string fatal_message(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const rt::Fatal& e) {
+    return e.what();
+  }
+  return {};
+}
+
 // The pause prints this phrase when it waits for the termination signal.
 static constexpr std::string_view kResumeHint = "SIGTERM";
 

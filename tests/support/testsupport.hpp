@@ -38,6 +38,9 @@ std::vector<double> numbers(const std::string& line);
 // How often `what` occurs in `text`.
 std::size_t count_of(const std::string& text, std::string_view what);
 
+// The message of the Fatal that action raises; empty when it raises none.
+std::string fatal_message(const std::function<void()>& action);
+
 // Result of one child process.
 struct RunResult {
   int exit_status = -1;        // 128+n when ended by signal n
