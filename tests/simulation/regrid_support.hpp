@@ -1,21 +1,15 @@
-// Test fixtures of the spline fit and the regridding: console capture and an
-// independent natural spline (direct tridiagonal solve and the moment form of
-// the cubic).
+// Test fixtures of the spline fit and the regridding: the masked console
+// and an independent natural spline (direct tridiagonal solve and the moment
+// form of the cubic).
 #pragma once
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <functional>
 #include <regex>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "runtime/array.hpp"
-#include "runtime/files.hpp"
 #include "support/testsupport.hpp"
 
 namespace regridtest {
@@ -41,34 +35,6 @@ struct Pattern {
     ia(nn + 1 > 0 ? nn + 1 : 1) = p;
   }
 };
-
-// Standard output of fn(), which runs in this process.
-inline std::string capture_console(const std::function<void()>& fn) {
-  rt::console().flush();
-  std::fflush(stdout);
-  char name[] = "/tmp/qvconsole-XXXXXX";
-  const int fd = mkstemp(name);
-  if (fd < 0) throw std::runtime_error("mkstemp failed");
-  const int saved = dup(1);
-  dup2(fd, 1);
-  try {
-    fn();
-  } catch (...) {
-    rt::console().flush();
-    dup2(saved, 1);
-    close(saved);
-    close(fd);
-    unlink(name);
-    throw;
-  }
-  rt::console().flush();
-  dup2(saved, 1);
-  close(saved);
-  close(fd);
-  std::string text = qvtest::read_file(name);
-  unlink(name);
-  return text;
-}
 
 // The CPU time of "Total time taken" and the iteration count of the solver's
 // convergence line vary from run to run.

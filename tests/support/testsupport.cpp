@@ -76,25 +76,16 @@ std::vector<double> numbers(const std::string& line) {
   return v;
 }
 
-std::string fatal_message(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const rt::Fatal& e) {
-    return e.what();
-  }
-  return {};
-}
+namespace {
 
 // The pause prints this phrase when it waits for the termination signal.
-static constexpr std::string_view kResumeHint = "SIGTERM";
-
-namespace {
+constexpr std::string_view kResumeHint = "SIGTERM";
 
 // A temporary file, open for reading and writing, removed with the object.
 class TempFile {
  public:
   explicit TempFile(const char* what) {
-    path_ = (fs::temp_directory_path() / ("qvchild-" + std::string(what) + "-XXXXXX")).string();
+    path_ = (fs::temp_directory_path() / ("qvtest-" + std::string(what) + "-XXXXXX")).string();
     fd_ = mkstemp(path_.data());
     if (fd_ < 0) throw std::runtime_error("cannot make a temporary file");
   }
@@ -140,6 +131,37 @@ class HintCounter {
 std::string g_values_path;  // the values file of the child this process is
 
 }  // namespace
+
+std::string capture_stdout(const std::function<void()>& call) {
+  rt::console().flush();
+  std::fflush(stdout);
+  const TempFile capture("stdout");
+  const int saved = dup(1);
+  if (saved < 0 || dup2(capture.fd(), 1) < 0) throw std::runtime_error("cannot capture standard output");
+  const auto restore = [saved] {
+    rt::console().flush();
+    std::fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+  };
+  try {
+    call();
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+  return read_file(capture.path());
+}
+
+std::string fatal_message(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const rt::Fatal& e) {
+    return e.what();
+  }
+  return {};
+}
 
 void send_values(const std::vector<double>& values) {
   if (g_values_path.empty()) throw std::logic_error("send_values outside a child of run_answering_pauses");

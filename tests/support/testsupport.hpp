@@ -38,6 +38,10 @@ std::vector<double> numbers(const std::string& line);
 // How often `what` occurs in `text`.
 std::size_t count_of(const std::string& text, std::string_view what);
 
+// What call writes to standard output, in this process: the console is
+// flushed and descriptor 1 sent to a temporary file around the call.
+std::string capture_stdout(const std::function<void()>& call);
+
 // The message of the Fatal that action raises; empty when it raises none.
 std::string fatal_message(const std::function<void()>& action);
 
