@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fieldsolver/meshingdep.hpp"
 #include "runtime/fatal.hpp"
 #include "runtime/files.hpp"
 #include "support/steploop_support.hpp"
@@ -64,6 +65,46 @@ TEST(CheckSurfaceState, DryOrNonFiniteColumnsEndTheRun) {
   EXPECT_NE(fatal_message(qv::check_surface_state).find("COLUMN 3"), std::string::npos);
   s.eta(3) = -0.2;
   EXPECT_EQ(fatal_message(qv::check_surface_state), "");
+}
+
+// The surface check takes the bed under each column from the bed case the
+// run decided at start-up, as the mesher does, and never decides it again:
+// here slopecb = 2.5 lies inside the tank, yet a run that decided "to the
+// wall" keeps h0 beyond slopecb.  Raised part 1.5 ... 2.5 at h0 = 0.25,
+// slopes from 0.5 and to 3.5.
+TEST(CheckSurfaceState, BedDepthFollowsTheRunsBedCase) {
+  struct Case {
+    qv::BedCase bedcase;
+    double depth[5];  // under x = 0, 1, 2, 3, 4
+    bool dry_at_the_wall;
+  };
+  const Case cases[] = {
+      {qv::BedCase::down_slope, {1.0, 0.625, 0.25, 0.625, 1.0}, false},
+      {qv::BedCase::to_wall, {1.0, 0.625, 0.25, 0.25, 0.25}, true},
+  };
+  for (const Case& c : cases) {
+    qv::FemGlobalModule& s = qvtest::small_tank(4, 2, 4.0, 1.0);
+    s.h0 = 0.25;
+    s.slopeab = 0.5;
+    s.slopebb = 1.5;
+    s.slopecb = 2.5;
+    s.slopedb = 3.5;
+    s.bedcase = c.bedcase;
+    s.eta.fill(0.0);
+    qv::meshingdep(s.node, s.nx, s.nz, s.alpha, s.slopeab, s.slopebb, s.slopecb, s.slopedb, s.eta, s.x, s.h, s.h0,
+                   s.coord, s.bedcase);
+    for (int j = 1; j <= 5; ++j) {
+      EXPECT_EQ(qv::bed_depth(s.x(j)), c.depth[j - 1]) << "column " << j;
+      EXPECT_EQ(-s.coord((j - 1) * 3 + 1, 2), qv::bed_depth(s.x(j))) << "the mesher's bed, column " << j;
+    }
+    s.eta(5) = -0.3;  // 0.3 below still water at the wall
+    const std::string msg = fatal_message(qv::check_surface_state);
+    if (c.dry_at_the_wall) {
+      EXPECT_NE(msg.find("WATER COLUMN 5 HAS RUN DRY"), std::string::npos) << msg;
+    } else {
+      EXPECT_EQ(msg, "");
+    }
+  }
 }
 
 // The surface is checked after the free-surface treatment and before any
