@@ -59,24 +59,14 @@ TEST(CheckSurfaceState, DryOrNonFiniteColumnsEndTheRun) {
     EXPECT_NE(msg.find("3.50000000E-01"), std::string::npos) << c.name << ": " << msg;
     EXPECT_NE(msg.find("COLUMN " + std::to_string(c.column)), std::string::npos) << c.name << ": " << msg;
   }
-  // A raised bed: depth h0 = 0.25 over the middle of the tank.
-  qv::FemGlobalModule& s = qvtest::small_tank(4, 2, 4.0, 1.0);
-  s.h0 = 0.25;
-  s.slopeab = 0.5;
-  s.slopebb = 1.5;
-  s.slopecb = 2.5;
-  s.slopedb = 3.5;
-  s.eta(3) = -0.3;  // x = 2: depth 0.25
-  EXPECT_NE(fatal_message(qv::check_surface_state).find("COLUMN 3"), std::string::npos);
-  s.eta(3) = -0.2;
-  EXPECT_EQ(fatal_message(qv::check_surface_state), "");
 }
 
 // The surface check takes the bed under each column from the bed case the
 // run decided at start-up, as the mesher does, and never decides it again:
 // here slopecb = 2.5 lies inside the tank, yet a run that decided "to the
 // wall" keeps h0 beyond slopecb.  Raised part 1.5 ... 2.5 at h0 = 0.25,
-// slopes from 0.5 and to 3.5.
+// slopes from 0.5 and to 3.5; a column over the raised part runs dry at an
+// elevation that deeper water would hold.
 TEST(CheckSurfaceState, BedDepthFollowsTheRunsBedCase) {
   struct Case {
     qv::BedCase bedcase;
@@ -102,6 +92,10 @@ TEST(CheckSurfaceState, BedDepthFollowsTheRunsBedCase) {
       EXPECT_EQ(qv::bed_depth(s.x(j)), c.depth[j - 1]) << "column " << j;
       EXPECT_EQ(-s.coord((j - 1) * 3 + 1, 2), qv::bed_depth(s.x(j))) << "the mesher's bed, column " << j;
     }
+    s.eta(3) = -0.3;  // x = 2: depth 0.25
+    EXPECT_NE(fatal_message(qv::check_surface_state).find("WATER COLUMN 3 HAS RUN DRY"), std::string::npos);
+    s.eta(3) = -0.2;
+    EXPECT_EQ(fatal_message(qv::check_surface_state), "");
     s.eta(5) = -0.3;  // 0.3 below still water at the wall
     const std::string msg = fatal_message(qv::check_surface_state);
     if (c.dry_at_the_wall) {

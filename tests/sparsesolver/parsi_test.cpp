@@ -110,21 +110,20 @@ TEST(Chgsi, SsorClassRaisesZeroSpectralRadiusFirst) {
 }
 
 TEST(Chgsi, JacobiClassTurnsAdaptationOffAtOne) {
-  zodude::State st;
-  st.ADAPT = true;
-  st.CME = 0.5;
-  st.SME = -1.0;
-  st.ITER = 0;
-  st.PSRES_NEW = 1.0;
+  const auto adapting = [] {
+    zodude::State st;
+    st.ADAPT = true;
+    st.CME = 0.5;
+    st.SME = -1.0;
+    st.ITER = 0;
+    st.PSRES_NEW = 1.0;
+    return st;
+  };
+  zodude::State st = adapting();
   zodude::chgsi(st, 1.2, 1);
   EXPECT_FALSE(st.ADAPT);
   EXPECT_EQ(st.CME, 0.5);
-  zodude::State s2;
-  s2.ADAPT = true;
-  s2.CME = 0.5;
-  s2.SME = -1.0;
-  s2.ITER = 0;
-  s2.PSRES_NEW = 1.0;
+  zodude::State s2 = adapting();
   zodude::chgsi(s2, 0.8, 1);
   EXPECT_TRUE(s2.ADAPT);
   EXPECT_EQ(s2.CME, 0.8);
