@@ -95,44 +95,55 @@ TEST_F(WavemakerSignal, RegularWaveRampsOverTwoPeriods) {
 }
 
 // Period 1 (omg = 6.28 in single precision), def 0.1, amp 0.05, dt 0.5: the
-// ramp covers t < 2 with difference-quotient accelerations; from t = 2 on the
-// Linux records take the closed form of the acceleration and the macOS
-// records the difference quotient still.  Records worked out independently
-// in double precision and printed in F16.8.
-TEST_F(WavemakerSignal, RegularWaveSignalTableRecordsOfBothPlatforms) {
-  const std::string ramp =
-      "      0.00000000      0.00000000      0.00000000      0.00000000\n"
-      "      0.25000000      0.00190111      0.02387791      0.09551162\n"
-      "      0.50000000      0.00001165      0.00014632     -0.09492633\n"
-      "      0.75000000     -0.01541908     -0.19366363     -0.77523981\n"
-      "      1.00000000     -0.00007956     -0.00099932      0.77065723\n"
-      "      1.25000000      0.03454382      0.43387037      1.73947876\n"
-      "      1.50000000      0.00020380      0.00255969     -1.72524270\n"
-      "      1.75000000     -0.04808289     -0.60392109     -2.42592311\n";
-  struct Case {
-    qv::Platform platform;
-    std::string after_ramp;
-  };
-  const Case cases[] = {
-      {qv::Platform::linux_records,
-       "      2.00000000     -0.00031851     -0.00400046      3.94376024\n"
-       "      2.25000000      0.04999872      0.62798389      0.02826317\n"
-       "      2.50000000      0.00039813      0.00500055     -3.94371523\n"},
-      {qv::Platform::macos_records,
-       "      2.00000000     -0.00031851     -0.00400046      2.39968252\n"
-       "      2.25000000      0.04999872      0.62798389      2.52793740\n"
-       "      2.50000000      0.00039813      0.00500055     -2.49193338\n"},
-  };
-  for (const Case& c : cases) {
-    qv::reset_model_state();
-    qv::FemGlobalModule& fem = regular(5, 0.5, c628, 0.1, 0.05, c.platform);
-    EXPECT_EQ(signal_table(), ramp + c.after_ramp);
-    if (c.platform == qv::Platform::macos_records) {
-      // The backward difference of the velocity at every entry, ramp or not.
-      for (int k = 2; k <= 11; ++k) EXPECT_EQ(fem.inpacc(k), (fem.inpvel(k) - fem.inpvel(k - 1)) / 0.25) << k;
+// ramp covers t < 2 with difference-quotient accelerations, t = 2 ... 2.5
+// take the closed forms.  Records worked out independently in double
+// precision and printed in F16.8.
+TEST_F(WavemakerSignal, RegularWaveSignalTableRecords) {
+  regular(5, 0.5, c628, 0.1, 0.05);
+  EXPECT_EQ(signal_table(),
+            "      0.00000000      0.00000000      0.00000000      0.00000000\n"
+            "      0.25000000      0.00190111      0.02387791      0.09551162\n"
+            "      0.50000000      0.00001165      0.00014632     -0.09492633\n"
+            "      0.75000000     -0.01541908     -0.19366363     -0.77523981\n"
+            "      1.00000000     -0.00007956     -0.00099932      0.77065723\n"
+            "      1.25000000      0.03454382      0.43387037      1.73947876\n"
+            "      1.50000000      0.00020380      0.00255969     -1.72524270\n"
+            "      1.75000000     -0.04808289     -0.60392109     -2.42592311\n"
+            "      2.00000000     -0.00031851     -0.00400046      3.94376024\n"
+            "      2.25000000      0.04999872      0.62798389      0.02826317\n"
+            "      2.50000000      0.00039813      0.00500055     -3.94371523\n");
+}
+
+// The macOS records take the acceleration as the backward difference of the
+// velocity at every entry, after the ramp as well; the elevations and
+// velocities are the Linux ones.  The same wave as above: after the ramp the
+// differences (v(k) - v(k-1))/0.25 are, by hand, 2.39968252, 2.52793740 and
+// -2.49193338 instead of the closed forms 3.94376024, 0.02826317 and
+// -3.94371523.
+TEST_F(WavemakerSignal, MacosRecordsDifferenceTheVelocityAfterTheRampToo) {
+  const qv::FemGlobalModule& linux_fem = regular(5, 0.5, c628, 0.1, 0.05);
+  const qv::Array1<double> eta = linux_fem.inpeta, vel = linux_fem.inpvel, acc = linux_fem.inpacc;
+  const std::string linux_table = signal_table();
+  qv::reset_model_state();
+  const qv::FemGlobalModule& fem = regular(5, 0.5, c628, 0.1, 0.05, qv::Platform::macos_records);
+  for (int k = 1; k <= 11; ++k) {
+    EXPECT_EQ(fem.inpeta(k), eta(k)) << k;
+    EXPECT_EQ(fem.inpvel(k), vel(k)) << k;
+    if (k <= 8) {
+      EXPECT_EQ(fem.inpacc(k), acc(k)) << k;  // the ramp, t < 2
     }
-    EXPECT_FALSE(fem.inpxi.allocated());
+    if (k >= 2) {
+      EXPECT_EQ(fem.inpacc(k), (fem.inpvel(k) - fem.inpvel(k - 1)) / 0.25) << k;
+    }
   }
+  EXPECT_NEAR(fem.inpacc(9), 2.39968252, 5e-9);
+  EXPECT_NEAR(fem.inpacc(10), 2.52793740, 5e-9);
+  EXPECT_NEAR(fem.inpacc(11), -2.49193338, 5e-9);
+  // The time, elevation and velocity columns of the table are the Linux ones.
+  const std::string table = signal_table();
+  ASSERT_EQ(table.size(), linux_table.size());
+  for (std::size_t k = 0; k < 11; ++k) EXPECT_EQ(table.substr(65 * k, 48), linux_table.substr(65 * k, 48)) << k;
+  EXPECT_FALSE(fem.inpxi.allocated());
 }
 
 TEST_F(WavemakerSignal, LinearTimeSeriesGivesItsSlope) {
