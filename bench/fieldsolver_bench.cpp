@@ -16,6 +16,7 @@
 #include "fieldsolver/phi_bvp.hpp"
 #include "fieldsolver/potential.hpp"
 #include "model/fem_globalmodule.hpp"
+#include "tests/support/tank_state.hpp"
 
 extern "C" void dpbsv_(const char* uplo, const int* n, const int* kd, const int* nrhs, double* ab, const int* ldab,
                        double* b, const int* ldb, int* info, std::size_t uplo_len);
@@ -27,45 +28,13 @@ constexpr double kL = 40.0, kH = 1.0;
 
 // The model state of the benchmark tank with a small standing wave.
 void setup_tank(const char* meth) {
-  qv::reset_model_state();
-  qv::FemGlobalModule& g = qv::fem_globalmodule();
-  g.nx = kNx;
-  g.nz = kNz;
-  const int nz1 = kNz + 1;
-  g.node = (kNx + 1) * nz1;
-  g.element = 2 * kNx * kNz;
-  g.nhbw = kNz + 3;
-  g.l = kL;
-  g.h = g.h0 = kH;
-  g.alpha = 0.5;
-  g.slopeab = g.slopebb = g.slopecb = g.slopedb = 10000.0;
-  g.bedcase = qv::BedCase::down_slope;
-  g.nfps = g.nfps1 = kNx + 1;
-  g.bcdof.allocate(kNx + 1);
-  g.x.allocate(kNx + 1);
-  g.eta.allocate(kNx + 1);
-  g.fps.allocate(kNx + 1);
+  qv::FemGlobalModule& g = qvtest::flat_tank(kNx, kNz, kL, kH, 0.5);
+  qvtest::connect_tank(g);
   const double k = 2.0 * std::numbers::pi / 4.0;
   for (int j = 1; j <= kNx + 1; ++j) {
-    g.bcdof(j) = j * nz1;
-    g.x(j) = ((j - 1) * kL) / kNx;
     g.eta(j) = 0.02 * std::cos(k * g.x(j));
     g.fps(j) = 0.05 * std::cosh(k * (g.eta(j) + kH)) * std::cos(k * g.x(j));
   }
-  g.coord.allocate(g.node, 2);
-  g.elenod.allocate(g.element, 3);
-  int cell = 0;
-  for (int c = 1; c <= kNx; ++c)
-    for (int r = 1; r <= kNz; ++r) {
-      ++cell;
-      const int a = (c - 1) * nz1 + r;
-      g.elenod(2 * cell - 1, 1) = a, g.elenod(2 * cell - 1, 2) = a + nz1, g.elenod(2 * cell - 1, 3) = a + nz1 + 1;
-      g.elenod(2 * cell, 1) = a, g.elenod(2 * cell, 2) = a + nz1 + 1, g.elenod(2 * cell, 3) = a + 1;
-    }
-  g.pp.allocate(g.node);
-  g.v1.allocate(kNx + 1);
-  g.v2.allocate(kNx + 1);
-  g.etax.allocate(kNx + 1);
   g.inpvel.allocate(1);
   g.inpvel(1) = 0.01;
   g.t = 1;

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <set>
@@ -15,20 +13,13 @@
 #include "runtime/fatal.hpp"
 #include "runtime/files.hpp"
 #include "model/fem_globalmodule.hpp"
+#include "support/tank_state.hpp"
 #include "support/testsupport.hpp"
 
 namespace {
 
-qv::FemGlobalModule& grid(int nx, int nz) {
-  qv::reset_model_state();
-  qv::FemGlobalModule& fem = qv::fem_globalmodule();
-  fem.nx = nx;
-  fem.nz = nz;
-  fem.node = (nx + 1) * (nz + 1);
-  fem.element = 2 * nx * nz;
-  fem.elenod.allocate(fem.element, 3);
-  return fem;
-}
+// The sizes and the element array the topology builder fills.
+qv::FemGlobalModule& grid(int nx, int nz) { return qvtest::flat_tank(nx, nz, 1.0, 1.0, 1.0); }
 
 std::vector<int> row(const qv::FemGlobalModule& fem, int i) {
   std::vector<int> r;
@@ -124,26 +115,16 @@ TEST_F(MatrixDetails, LargerGridRowsAreTheSortedNeighbours) {
 
 TEST_F(MatrixDetails, NoElementsEndTheRunAtTheRightWall) {
   grid(0, 2);
-  // The record goes to standard output; catch it in a file of the scratch
-  // folder.
-  rt::console().flush();
-  std::fflush(stdout);
-  const int saved = ::dup(1);
-  const int fd = ::open(dir.file("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  ASSERT_GE(fd, 0);
-  ::dup2(fd, 1);
   int status = -1;
-  try {
-    qv::matrix_details();
-  } catch (const rt::StopRun& stop) {
-    status = stop.status;
-  }
-  rt::console().flush();
-  ::dup2(saved, 1);
-  ::close(saved);
-  ::close(fd);
+  const std::string out = qvtest::capture_stdout([&status] {
+    try {
+      qv::matrix_details();
+    } catch (const rt::StopRun& stop) {
+      status = stop.status;
+    }
+  });
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(qvtest::read_file(dir.file("out.txt")), " " "           0" "           2" "FAIL IN RIGHT BOUNDARY\n");
+  EXPECT_EQ(out, " " "           0" "           2" "FAIL IN RIGHT BOUNDARY\n");
   // Nothing further is built.
   EXPECT_FALSE(qvtest::file_exists(dir.file("ID.dat")));
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -133,6 +134,49 @@ TEST(PhitBvp, HydrostaticPressureOfALevelStream) {
       EXPECT_NEAR(f[2], g * (c.eta0 - s.coord(j, 2)), 6e-5) << c.name << " node " << j;
       EXPECT_NEAR(f[3], c.U, 6e-6);
     }
+  }
+}
+
+// The macOS records write four values per gauge: the potential there, then
+// p, u and v as the Linux records have them, 30 values to a record.  Over
+// the level stream pp = U*x, so the potential at gauge i is U*xpress(i) by
+// hand; the field and paddle-face files are the Linux ones.
+TEST(PhitBvp, MacosGaugeRecordsLeadWithThePotential) {
+  struct Files {
+    std::string gauges, field, paddle;
+  };
+  const auto run = [](int nopress, qv::Platform platform) {
+    qvtest::ScratchDir dir;
+    qv::FemGlobalModule& s = stream_tank(0.1, 0.3, nopress);
+    s.platform = platform;
+    qv::phit_bvp();
+    rt::OutFile::flush_all();
+    return Files{qvtest::read_file(dir.file("run PRESS.dat")), qvtest::read_file(dir.file("run PHIT.dat")),
+                 qvtest::read_file(dir.file("run WPRES.dat"))};
+  };
+  for (const int nopress : {3, 8}) {  // 13 values in one record; 33 in records of 30 and 3
+    const Files linux_files = run(nopress, qv::Platform::linux_records);
+    const Files macos_files = run(nopress, qv::Platform::macos_records);
+    EXPECT_EQ(macos_files.field, linux_files.field) << nopress;
+    EXPECT_EQ(macos_files.paddle, linux_files.paddle) << nopress;
+    const auto records = lines_of(macos_files.gauges);
+    const std::size_t count = 1 + 4 * static_cast<std::size_t>(nopress);
+    ASSERT_EQ(records.size(), (count + 29) / 30) << nopress;
+    EXPECT_EQ(records[0].size(), 15U * std::min<std::size_t>(30, count)) << nopress;
+    std::vector<double> m, l;
+    for (const std::string& r : records) for (const double v : numbers(r)) m.push_back(v);
+    for (const std::string& r : lines_of(linux_files.gauges)) for (const double v : numbers(r)) l.push_back(v);
+    ASSERT_EQ(m.size(), count) << nopress;
+    ASSERT_EQ(l.size(), 1U + 3U * nopress) << nopress;
+    EXPECT_EQ(m[0], 0.25);
+    for (int i = 1; i <= nopress; ++i) {
+      const double x = 0.3 + 0.33 * i, y = -0.95 + 0.09 * i;  // the gauges of stream_tank
+      EXPECT_NEAR(m[4 * i - 3], 0.3 * x, 6e-6) << nopress << " gauge " << i;
+      EXPECT_NEAR(m[4 * i - 2], 9.81 * (0.1 - y), 6e-5) << nopress << " gauge " << i;
+      for (int k = 0; k < 3; ++k) EXPECT_EQ(m[4 * i - 2 + k], l[3 * i - 2 + k]) << nopress << " gauge " << i;
+    }
+    // Gauge 1 at (0.63, -0.86): potential 0.189, p = 9.81*0.96, u = 0.3.
+    EXPECT_EQ(records[0].substr(0, 60), "        0.25000        0.18900        9.41760        0.30000") << nopress;
   }
 }
 

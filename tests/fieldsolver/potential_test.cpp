@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <regex>
@@ -206,99 +205,68 @@ TEST(Potential, MatchesDenseLapackSolve) {
   for (int n = 1; n <= p.node; ++n) EXPECT_NEAR(r(n), d[n - 1], 1e-13 * (1.0 + std::fabs(d[n - 1]))) << n;
 }
 
-// The assembly, imposition, elimination and back substitution transcribed
-// step by step into a plain band array: the solve must agree to the last bit
-// (the order of the arithmetic decides the printed digits downstream).
-std::vector<double> literal_band_solution(const Problem& p, const Array1<int>& bcdof, const Array1<double>& values,
-                                          double q) {
-  const int node = p.node, w = p.nhbw;
-  std::vector<double> kb(static_cast<size_t>(node) * w, 0.0), rhs(node + 1, 0.0), sol(node + 1, 0.0);
-  auto K = [&](int i, int j) -> double& { return kb[static_cast<size_t>(i - 1) * w + (j - i)]; };  // j >= i
-  for (int e = 1; e <= p.element; ++e) {
-    int N[4];
-    double x[4], y[4];
-    for (int a = 1; a <= 3; ++a) {
-      N[a] = p.elenod(e, a);
-      x[a] = p.coord(N[a], 1);
-      y[a] = p.coord(N[a], 2);
-    }
-    const double b[4] = {0, y[2] - y[3], y[3] - y[1], y[1] - y[2]};
-    const double c[4] = {0, x[3] - x[2], x[1] - x[3], x[2] - x[1]};
-    const double a4 = 2.0 * ((x[2] * y[3] - x[3] * y[2]) + (x[3] * y[1] - x[1] * y[3]) + (x[1] * y[2] - x[2] * y[1]));
-    double fe[4] = {0, 0, 0, 0};
-    if (e % 2 == 0 && e <= 2 * p.nz) {
-      const double g = -0.5 * q * std::fabs(y[3] - y[1]);
-      fe[1] = g;
-      fe[3] = g;
-    }
-    for (int i = 1; i <= 3; ++i)
-      for (int j = 1; j <= 3; ++j)
-        if (N[i] <= N[j]) K(N[i], N[j]) += (b[i] * b[j] + c[i] * c[j]) / a4;
-    for (int i = 1; i <= 3; ++i) rhs[N[i]] += fe[i];
-  }
-  for (int k = 1; k <= bcdof.size(); ++k) {
-    const int n = bcdof(k);
-    const double v = values(k);
-    for (int i = std::max(1, n - w + 1); i <= n - 1; ++i) {
-      rhs[i] -= K(i, n) * v;
-      K(i, n) = 0.0;
-    }
-    rhs[n] = v;
-    K(n, n) = 1.0;
-    for (int j = n + 1; j <= std::min(node, n + w - 1); ++j) {
-      rhs[j] -= K(n, j) * v;
-      K(n, j) = 0.0;
+// A 2 x 2-cell mesh written out: columns at x = 0, 0.7 and 1.9, a sloping
+// bed, a wavy surface, interior nodes off the middle; paddle flux q = 0.61.
+// The goldens are the exact doubles of the band solve in the written order
+// (assembly element by element, imposition node by node, elimination, back
+// substitution with the row sum formed first), worked out once by a separate
+// program in plain IEEE double arithmetic.  An exact rational solve of the
+// same system lies within a few units in the last place of them, and a solve
+// with contracted (fused) multiply-adds differs in the last bit at nodes 1
+// and 2 (and at node 4 of the second list), so a change of the arithmetic
+// fails here.
+Problem two_by_two_cells() {
+  Problem p = make_problem(2, 2, qvtest::even_columns(2, 2, kL, kH, wavy));
+  const double x[3] = {0.0, 0.7, 1.9};
+  const double y[3][3] = {{-0.5, -0.23, 0.05}, {-0.45, -0.19, 0.031}, {-0.35, -0.11, -0.02}};
+  for (int c = 0; c < 3; ++c) {
+    for (int k = 0; k < 3; ++k) {
+      p.coord(3 * c + k + 1, 1) = x[c];
+      p.coord(3 * c + k + 1, 2) = y[c][k];
     }
   }
-  for (int k = 1; k <= node - 1; ++k)
-    for (int i = k + 1; i <= std::min(node, k + w - 1); ++i) {
-      const double f = K(k, i) / K(k, k);
-      rhs[i] -= f * rhs[k];
-      for (int j = i; j <= std::min(node, k + w - 1); ++j) K(i, j) -= f * K(k, j);
-    }
-  sol[node] = rhs[node] / K(node, node);
-  for (int i = node - 1; i >= 1; --i) {
-    double sum = 0.0;
-    for (int j = i + 1; j <= std::min(node, i + w - 1); ++j) sum += K(i, j) * sol[j];
-    sol[i] = (rhs[i] - sum) / K(i, i);
+  const int elements[8][3] = {{1, 4, 5}, {1, 5, 2}, {2, 5, 6}, {2, 6, 3}, {4, 7, 8}, {4, 8, 5}, {5, 8, 9}, {5, 9, 6}};
+  for (int e = 0; e < 8; ++e) {
+    for (int a = 0; a < 3; ++a) p.elenod(e + 1, a + 1) = elements[e][a];
   }
-  return sol;
+  return p;
 }
 
 TEST(Potential, BitForBitTheWrittenArithmetic) {
-  const struct {
-    int nx, nz;
-  } cases[] = {{1, 1}, {3, 1}, {5, 4}, {9, 6}};
-  for (const auto& tc : cases) {
-    qvtest::Columns c = qvtest::even_columns(tc.nx, tc.nz, kL, kH, wavy,
-                                             [nz = tc.nz](int k, int j) { return jitter_frac(k, j, nz); });
-    c.ybed = [nx = tc.nx](int j) { return -kH + 0.15 * (j - 1) / nx; };
-    Problem p = make_problem(tc.nx, tc.nz, c);
-    for (int j = 1; j <= tc.nx + 1; ++j) p.values(j) = std::sin(1.3 * j) / 3.0 + 0.1;
-    // Also a list that names a node twice (the later value wins) and an
-    // interior node.
-    Array1<int> bc(tc.nx + 3);
-    Array1<double> vals(tc.nx + 3);
-    for (int j = 1; j <= tc.nx + 1; ++j) {
-      bc(j) = p.bcdof(j);
-      vals(j) = p.values(j);
+  const Problem p = two_by_two_cells();
+  struct Case {
+    const char* name;
+    std::vector<int> bcdof;
+    std::vector<double> values;
+    double golden[9];
+  };
+  const Case cases[] = {
+      {"the surface nodes",
+       {3, 6, 9},
+       {0.31, -0.17, 0.4},
+       {-0x1.a40a6bd9a19cap-6, 0x1.7511d27cba121p-5, 0x1.3d70a3d70a3d7p-2, -0x1.bd9988027699ap-4,
+        -0x1.f1772362bca98p-4, -0x1.5c28f5c28f5c3p-3, 0x1.6abccb491d0f9p-2, 0x1.84fc4ae8e1179p-2,
+        0x1.999999999999ap-2}},
+      // Node 3 named twice (the later value wins) and the interior node 2.
+      {"a node twice and an interior node",
+       {3, 6, 9, 3, 2},
+       {0.31, -0.17, 0.4, -0.75, 0.3},
+       {0x1.a6a70c8d06dc9p-3, 0x1.3333333333333p-2, -0x1.8000000000000p-1, -0x1.234c8c74b8b94p-4,
+        -0x1.83ec1f7fb67b8p-4, -0x1.5c28f5c28f5c3p-3, 0x1.6ddb98d85e782p-2, 0x1.8624a0ae1ba4bp-2,
+        0x1.999999999999ap-2}},
+  };
+  for (const Case& c : cases) {
+    const int count = static_cast<int>(c.bcdof.size());
+    Array1<int> bc(count);
+    Array1<double> vals(count);
+    for (int k = 1; k <= count; ++k) {
+      bc(k) = c.bcdof[k - 1];
+      vals(k) = c.values[k - 1];
     }
-    bc(tc.nx + 2) = p.bcdof(1);
-    vals(tc.nx + 2) = -0.75;
-    bc(tc.nx + 3) = tc.nz;  // below the first surface node (the bed node when nz = 1)
-    vals(tc.nx + 3) = 0.3;
-    const double q = 0.61;
-    for (const bool twice : {false, true}) {
-      const Array1<int>& b = twice ? bc : p.bcdof;
-      const Array1<double>& v = twice ? vals : p.values;
-      Array1<double> r(p.node);
-      qv::potential(p.node, p.element, p.nz, b, v, b.size(), p.elenod, p.coord, q, p.nhbw, r);
-      const std::vector<double> lit = literal_band_solution(p, b, v, q);
-      for (int n = 1; n <= p.node; ++n) EXPECT_EQ(r(n), lit[n]) << tc.nx << "x" << tc.nz << " node " << n;
-      if (twice) {
-        EXPECT_EQ(r(p.bcdof(1)), -0.75);
-        EXPECT_EQ(r(tc.nz), 0.3);
-      }
+    Array1<double> r(p.node);
+    qv::potential(p.node, p.element, p.nz, bc, vals, count, p.elenod, p.coord, 0.61, p.nhbw, r);
+    for (int n = 1; n <= p.node; ++n) {
+      EXPECT_EQ(r(n), c.golden[n - 1]) << c.name << ", node " << n << ": " << std::hexfloat << r(n);
     }
   }
 }

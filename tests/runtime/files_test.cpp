@@ -14,14 +14,7 @@
 
 namespace {
 
-std::string fatal_message(auto&& action) {
-  try {
-    action();
-  } catch (const rt::Fatal& e) {
-    return e.what();
-  }
-  return "";
-}
+using qvtest::fatal_message;
 
 TEST(InFile, MissingFileIsFatalAndNotCreated) {
   qvtest::ScratchDir dir;

@@ -13,6 +13,7 @@
 #include "runtime/fatal.hpp"
 #include "runtime/files.hpp"
 #include "runtime/fixedtext.hpp"
+#include "support/testsupport.hpp"
 
 namespace {
 
@@ -32,16 +33,7 @@ std::string write_values(std::string_view layout, const std::vector<Value>& valu
   return out;
 }
 
-// Message of the Fatal that f raises (empty when none is raised).
-template <class F>
-std::string fatal_message(F&& f) {
-  try {
-    f();
-  } catch (const rt::Fatal& e) {
-    return e.what();
-  }
-  return {};
-}
+using qvtest::fatal_message;
 
 // The text in double quotes, as the messages quote layouts and fields.
 std::string quoted(std::string_view s) {

@@ -412,14 +412,11 @@ TEST(ListInput, SkipPassesOneRecord) {
 // The fatal message of a read, or "" when the read succeeds.
 template <class... T>
 std::string read_error(const std::string& content, T&... targets) {
-  rt::InFile in = text(content);
-  rt::ListReader r(in);
-  try {
+  return qvtest::fatal_message([&] {
+    rt::InFile in = text(content);
+    rt::ListReader r(in);
     r.read(targets...);
-  } catch (const rt::Fatal& e) {
-    return e.what();
-  }
-  return "";
+  });
 }
 
 struct ErrorCase {

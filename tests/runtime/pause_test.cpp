@@ -73,11 +73,7 @@ int wait_status(pid_t pid) {
   return -1;
 }
 
-std::size_t count_of(const std::string& text, std::string_view what) {
-  std::size_t n = 0;
-  for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + what.size())) ++n;
-  return n;
-}
+using qvtest::count_of;
 
 // Runs body in a forked child with the termination handler installed;
 // returns the child's exit status (0 when body returns).
@@ -192,64 +188,42 @@ void pause_resumed_by_sigterm(const char* stdin_source) {
 TEST(Pause, FromAPipeSigtermResumes) { pause_resumed_by_sigterm(nullptr); }
 TEST(Pause, FromDevNullSigtermResumes) { pause_resumed_by_sigterm("/dev/null"); }
 
+// The shared runner of the tests answers each request for SIGTERM as soon
+// as it appears.
 TEST(Pause, TwoPausesEachTakeTheirOwnSignal) {
-  rt::OutFile::flush_all();
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    const int fd = open("/dev/null", O_RDONLY);
-    dup2(fd, 0);
-    dup2(out[1], 1);
-    close(out[0]);
-    rt::install_termination_handler();
-    rt::pause_for_operator();
-    pausing_child();
-  }
-  close(out[1]);
-  std::string seen;
-  std::size_t from = 0;
-  for (int k = 1; k <= 2; ++k) {
-    ASSERT_TRUE(read_until(out[0], seen, "SIGTERM", 20.0, from)) << seen;
-    from = seen.find("SIGTERM", from) + 7;
-    ASSERT_TRUE(read_until(out[0], seen, "\n", 1.0, from)) << seen;
-    kill(pid, SIGTERM);
-  }
-  read_rest(out[0], seen);
-  close(out[0]);
-  EXPECT_EQ(wait_status(pid), resumed_status) << seen;
-  EXPECT_EQ(count_of(seen, "SIGTERM"), 2U) << seen;
+  const qvtest::RunResult r = qvtest::run_answering_pauses(
+      [] {
+        rt::install_termination_handler();
+        rt::pause_for_operator();
+        pausing_child();
+        return 99;
+      },
+      30.0);
+  EXPECT_EQ(r.exit_status, resumed_status) << r.out;
+  EXPECT_EQ(r.pauses, 2) << r.out;
+  EXPECT_EQ(count_of(r.out, "SIGTERM"), 2U) << r.out;
+  EXPECT_NE(r.out.find("AFTER THE PAUSE"), std::string::npos) << r.out;
 }
 
 // A signal that came before the pause asks to end the run; it must not be
 // taken as the answer to the pause.
 TEST(Pause, SignalFromBeforeThePauseEndsTheRun) {
   qvtest::ScratchDir dir;
-  rt::OutFile::flush_all();
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    const int fd = open("/dev/null", O_RDONLY);
-    dup2(fd, 0);
-    dup2(out[1], 1);
-    alarm(30);
-    rt::install_termination_handler();
-    rt::OutFile f;
-    f.open("result.dat", rt::OpenMode::replace);
-    f.write("buffered record\n");
-    raise(SIGTERM);
-    rt::pause_for_operator();
-    _exit(resumed_status);
-  }
-  close(out[1]);
-  std::string seen;
-  read_rest(out[0], seen);
-  close(out[0]);
-  EXPECT_EQ(wait_status(pid), rt::exit_sigterm);
-  EXPECT_EQ(count_of(seen, "SIGTERM"), 0U) << seen;
+  const qvtest::RunResult r = qvtest::run_answering_pauses(
+      [] {
+        alarm(30);
+        rt::install_termination_handler();
+        rt::OutFile f;
+        f.open("result.dat", rt::OpenMode::replace);
+        f.write("buffered record\n");
+        raise(SIGTERM);
+        rt::pause_for_operator();
+        return resumed_status;
+      },
+      30.0);
+  EXPECT_EQ(r.exit_status, rt::exit_sigterm);
+  EXPECT_EQ(r.pauses, 0) << r.out;
+  EXPECT_EQ(count_of(r.out, "SIGTERM"), 0U) << r.out;
   EXPECT_EQ(qvtest::read_file(dir.file("result.dat")), "buffered record\n");
 }
 

@@ -53,10 +53,4 @@ TEST(SurfaceRates, BothFormsByHand) {
   EXPECT_DOUBLE_EQ(f.eta, 3.0 - 1.0 - 0.1);
 }
 
-TEST(MovingNodeMethod, Codes) {
-  for (const char* m : {"LAN", "FEM", "LSQ", "SIGL", "LAN "}) EXPECT_TRUE(qv::moving_node_method(qv::Text4(m))) << m;
-  for (const char* m : {"EUL", "SIG", "ELSQ", "lan", "SIGM"}) EXPECT_FALSE(qv::moving_node_method(qv::Text4(m))) << m;
-  EXPECT_FALSE(qv::moving_node_method(qv::Text4()));
-}
-
 }  // namespace

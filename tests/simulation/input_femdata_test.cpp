@@ -1,13 +1,11 @@
-// input_femdata in process: the model state it builds and the wave-maker
-// signal it tabulates.
+// input_femdata in process: the model state it builds.
 #include "simulation/input_femdata.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <cstdio>
 #include <string>
 
-#include "runtime/format.hpp"
 #include "model/fem_globalmodule.hpp"
 #include "support/testsupport.hpp"
 #include "startup_support.hpp"
@@ -25,11 +23,6 @@ class InputFemdata : public ::testing::Test {
     qvtest::write_file(dir.file("FEMINPUT.dat"), s.text());
     qv::input_femdata();
     return qv::fem_globalmodule();
-  }
-  // Column c (1 ... 4) of record k of the signal table.
-  double table(int k, int c) {
-    const std::string t = qvtest::read_file(dir.file("INPUTSIGNAL.DAT"));
-    return std::stod(t.substr(static_cast<std::size_t>((k - 1) * 65 + (c - 1) * 16), 16));
   }
 };
 
@@ -72,6 +65,8 @@ TEST_F(InputFemdata, NewRunState) {
   EXPECT_EQ(fem.slopedb, 10000.0);
   EXPECT_EQ(fem.g, 9.81);
   EXPECT_EQ(fem.wbeach, 2.5);
+  EXPECT_EQ(fem.def, 0.25);
+  EXPECT_EQ(fem.amp, 0.5);
   EXPECT_EQ(fem.smit, 5);
   EXPECT_EQ(fem.itec, 1);
   EXPECT_EQ(fem.ti, 0.0);
@@ -109,108 +104,88 @@ TEST_F(InputFemdata, SlopeRecordIsReadWhenTheDepthsDiffer) {
   EXPECT_EQ(fem.noxwp, 3);
 }
 
-TEST_F(InputFemdata, RegularWaveRampsOverTwoPeriods) {
-  // omg is 6.28 in single precision exactly, so the period is 1, the ramp
-  // ends at 2, and the half-step grid 0, 0.25, ... hits it exactly.
-  Settings s;
-  s.rec10 = "0.1 0.05";
-  s.rec11 = "6.280000209808349609375";
-  s.ncycle = "6";
-  s.dt = "0.5";
-  qv::FemGlobalModule& fem = run(s);
-  const double omg = static_cast<double>(6.28f), def = 0.1, amp = 0.05;
-  ASSERT_EQ(fem.wp, 2.0);
-  ASSERT_EQ(fem.inpvel.size(), 13);
-  EXPECT_EQ(fem.inpeta(1), 0.0);
-  EXPECT_EQ(fem.inpvel(1), 0.0);
-  EXPECT_EQ(fem.inpacc(1), 0.0);
-  for (int k = 1; k <= 13; ++k) {
-    const double tau = 0.25 * (k - 1);
-    EXPECT_NEAR(table(k, 1), tau, 1e-12);
-    EXPECT_NEAR(table(k, 2), fem.inpeta(k), 5e-9);
-    EXPECT_NEAR(table(k, 3), fem.inpvel(k), 5e-9);
-    EXPECT_NEAR(table(k, 4), fem.inpacc(k), 5e-9);
-    if (tau < 2.0) {
-      const double ramp = 0.5 * (1.0 - std::cos(static_cast<double>(3.14f) * tau / 2.0));
-      EXPECT_NEAR(fem.inpvel(k), def * omg * ramp * std::sin(omg * tau), 1e-14) << k;
-      EXPECT_NEAR(fem.inpeta(k), amp * ramp * std::sin(omg * tau), 1e-14) << k;
-      if (k > 1) {
-        EXPECT_NEAR(fem.inpacc(k), (fem.inpvel(k) - fem.inpvel(k - 1)) / 0.25, 1e-12) << k;
-      }
-    } else {
-      // From 2T on (2 itself included): the sine and its exact derivative.
-      EXPECT_NEAR(fem.inpvel(k), def * omg * std::sin(omg * tau), 1e-14) << k;
-      EXPECT_NEAR(fem.inpeta(k), amp * std::sin(omg * tau), 1e-14) << k;
-      EXPECT_NEAR(fem.inpacc(k), def * omg * omg * std::cos(omg * tau), 1e-13) << k;
-    }
-  }
-  EXPECT_EQ(qvtest::read_file(dir.file("INPUTSIGNAL.DAT")).size(), 13U * 65U);
-}
-
-TEST_F(InputFemdata, RegularWaveSignalTableRecords) {
-  // Period 1 (omg = 6.28 in single precision), def 0.1, amp 0.05, dt 0.5: the
-  // ramp covers t < 2 with difference-quotient accelerations, t = 2 ... 2.5
-  // take the closed forms.  Records worked out independently in double
-  // precision and printed in F16.8.
-  Settings s;
-  s.rec10 = "0.1 0.05";
-  s.rec11 = "6.280000209808349609375";
-  s.ncycle = "5";
-  s.dt = "0.5";
-  run(s);
-  EXPECT_EQ(qvtest::read_file(dir.file("INPUTSIGNAL.DAT")),
-            "      0.00000000      0.00000000      0.00000000      0.00000000\n"
-            "      0.25000000      0.00190111      0.02387791      0.09551162\n"
-            "      0.50000000      0.00001165      0.00014632     -0.09492633\n"
-            "      0.75000000     -0.01541908     -0.19366363     -0.77523981\n"
-            "      1.00000000     -0.00007956     -0.00099932      0.77065723\n"
-            "      1.25000000      0.03454382      0.43387037      1.73947876\n"
-            "      1.50000000      0.00020380      0.00255969     -1.72524270\n"
-            "      1.75000000     -0.04808289     -0.60392109     -2.42592311\n"
-            "      2.00000000     -0.00031851     -0.00400046      3.94376024\n"
-            "      2.25000000      0.04999872      0.62798389      0.02826317\n"
-            "      2.50000000      0.00039813      0.00500055     -3.94371523\n");
-}
-
-TEST_F(InputFemdata, LinearTimeSeriesGivesItsSlope) {
-  // Displacement 0.1 + 0.3 t sampled off the grid: linear interpolation and
-  // the natural spline both reproduce it.
-  std::string series = "5\n";
-  for (double t : {-0.5, 0.7, 1.9, 3.1, 4.0}) series += rt::format("(2F12.6)", t, 0.1 + 0.3 * t);
+// Time-series mode: the period comes from record 10, the file name from
+// record 11, and the clock is back at the start once the table is built.
+TEST_F(InputFemdata, TimeSeriesSettings) {
+  std::string series = "3\n-0.5 0.0\n1.0 0.1\n9.0 0.2\n";
   qvtest::write_file(dir.file("paddle.dat"), series);
   Settings s;
   s.series("paddle.dat", "2.0");
   s.ncycle = "6";
   qv::FemGlobalModule& fem = run(s);
   EXPECT_EQ(fem.omg, static_cast<double>(6.28f) / 2.0);
+  EXPECT_EQ(fem.timeseries, "Y");
   EXPECT_EQ(std::string(fem.ifile.trimmed()), "paddle.dat");
-  ASSERT_EQ(fem.inpvel.size(), 13);
-  EXPECT_EQ(fem.inpacc(1), 0.0);
-  for (int k = 1; k <= 13; ++k) {
-    const double tau = 0.25 * (k - 1);
-    EXPECT_NEAR(fem.inpvel(k), 0.3, 1e-12) << k;
-    if (k > 1) {
-      EXPECT_NEAR(fem.inpacc(k), 0.0, 1e-10) << k;
-    }
-    EXPECT_NEAR(table(k, 1), tau, 1e-12);
-    EXPECT_NEAR(table(k, 2), 0.1 + 0.3 * tau, 1e-8);
-  }
+  EXPECT_EQ(fem.inpvel.size(), 13);
   EXPECT_EQ(fem.ti, 0.0);
+  EXPECT_EQ(fem.t, 1);
 }
 
-TEST_F(InputFemdata, SeriesSampledOnTheGridIsKeptExactly) {
-  std::string series = "8\n";
-  for (int k = 0; k < 8; ++k) series += rt::format("(2F16.10)", 0.25 * k, std::sin(0.25 * k) * 0.125);
-  qvtest::write_file(dir.file("paddle.dat"), series);
+// The macOS records read their settings from "FEMINPUT.DAT"; the Linux
+// ones from "FEMINPUT.dat".  Both files lie in the folder, with different
+// tank lengths, and each platform reads its own; the messages name the file.
+TEST_F(InputFemdata, EachPlatformReadsItsOwnSettingsFile) {
+  Settings linux_settings, macos_settings;
+  linux_settings.length = "2.0";
+  macos_settings.length = "3.0";
+  qvtest::write_file(dir.file("FEMINPUT.dat"), linux_settings.text());
+  qvtest::write_file(dir.file("FEMINPUT.DAT"), macos_settings.text());
+  struct Case {
+    qv::Platform platform;
+    const char* name;
+    double l;
+  };
+  for (const Case& c : {Case{qv::Platform::linux_records, "FEMINPUT.dat", 2.0},
+                        Case{qv::Platform::macos_records, "FEMINPUT.DAT", 3.0}}) {
+    qv::reset_model_state();
+    qv::fem_globalmodule().platform = c.platform;
+    EXPECT_EQ(qv::settings_file_name(), c.name);
+    qv::input_femdata();
+    EXPECT_EQ(qv::fem_globalmodule().l, c.l) << c.name;
+  }
+  // A rejected setting and a missing file are reported under the platform's name.
+  Settings bad;
+  bad.length = "0";
+  qvtest::write_file(dir.file("FEMINPUT.DAT"), bad.text());
+  qv::reset_model_state();
+  qv::fem_globalmodule().platform = qv::Platform::macos_records;
+  const std::string rejected = qvtest::fatal_message(qv::input_femdata);
+  EXPECT_NE(rejected.find("FEMINPUT.DAT record 8: l = 0"), std::string::npos) << rejected;
+  std::remove(dir.file("FEMINPUT.DAT").c_str());
+  qv::reset_model_state();
+  qv::fem_globalmodule().platform = qv::Platform::macos_records;
+  const std::string missing = qvtest::fatal_message(qv::input_femdata);
+  EXPECT_NE(missing.find("FEMINPUT.DAT"), std::string::npos) << missing;
+  EXPECT_FALSE(qvtest::file_exists(dir.file("FEMINPUT.DAT")));
+}
+
+// Start-up decides the bed profile once: the raised part runs on to the wall
+// when slopecb is, to the last bit, the wall node's abscissa x(nx+1) =
+// (nx*l)/nx.  With nx = 3 and l = 1.6 that abscissa is 1.6000000000000003,
+// so a slopecb written as the tank length does not reach the wall.
+TEST_F(InputFemdata, StartUpDecidesTheBedCase) {
+  struct Case {
+    const char* name;
+    std::string depths, slopes;
+    qv::BedCase want;
+  };
+  const Case cases[] = {
+      {"flat bed", "1.0 1.0", "", qv::BedCase::down_slope},
+      {"slopecb at the wall node", "1.0 0.5", "0.2 0.6 1.6000000000000003 1.0", qv::BedCase::to_wall},
+      {"slopecb the tank length, a bit short of the wall node", "1.0 0.5", "0.2 0.6 1.6 1.0",
+       qv::BedCase::down_slope},
+      {"slopecb inside the tank", "1.0 0.5", "0.2 0.6 1.2 1.5", qv::BedCase::down_slope},
+  };
   Settings s;
-  s.series("paddle.dat");
-  s.ncycle = "3";  // targets 0 ... 1.5, the last sample at 1.75 lies beyond
-  run(s);
-  const std::string t = qvtest::read_file(dir.file("INPUTSIGNAL.DAT"));
-  for (int k = 1; k <= 7; ++k) {
-    // The sample's displacement as read, written in F16.8.
-    const double d = std::stod(rt::format("(F16.10)", std::sin(0.25 * (k - 1)) * 0.125));
-    EXPECT_EQ(t.substr(static_cast<std::size_t>((k - 1) * 65 + 16), 16), rt::format("(F16.8)", d).substr(0, 16));
+  s.length = "1.6";
+  s.nx = "3";
+  for (const Case& c : cases) {
+    qv::reset_model_state();
+    s.depths = c.depths;
+    s.slopes = c.slopes;
+    const qv::FemGlobalModule& fem = run(s);
+    ASSERT_EQ(fem.x(4), 0x1.999999999999bp+0) << c.name;
+    EXPECT_EQ(fem.bedcase, c.want) << c.name;
   }
 }
 

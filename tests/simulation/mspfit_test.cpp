@@ -39,7 +39,7 @@ Fit fit(const Array1<float>& s, const Array1<float>& y) {
   Fit f;
   f.n = s.size();
   const int m = f.n - 1;
-  const regridtest::ChildResult r = regridtest::run_answering_pauses([&] {
+  const qvtest::RunResult r = qvtest::run_in_child([&] {
     Array1<float> q3(m), q2(m), q1(m), q0(m);
     Array1<int> iparm(12);
     Array1<double> rparm(12);
@@ -53,7 +53,7 @@ Fit fit(const Array1<float>& s, const Array1<float>& y) {
     for (int i = 1; i <= 12; ++i) v.push_back(iparm(i));
     for (int i = 1; i <= 12; ++i) v.push_back(rparm(i));
     v.push_back(first ? 1.0 : 0.0);
-    return v;
+    qvtest::send_values(v);
   });
   EXPECT_EQ(r.exit_status, 0) << r.out;
   EXPECT_EQ(r.pauses, 0) << r.out;
@@ -180,7 +180,7 @@ TEST(Mspfit, MomentsAgreeWithDirectSolve) {
     EXPECT_NEAR(f.moment(c.n - 1) + 6.0 * (sf(c.n) - sf(c.n - 1)) * f.q3(c.n - 1), 0.0, 1e-5 * mmax);
     for (int i = 1; i <= c.n - 1; ++i) EXPECT_EQ(f.q0(i), yf(i));
 
-    EXPECT_EQ(regridtest::count_of(f.out, "Total time taken"), 1) << f.out;
+    EXPECT_EQ(qvtest::count_of(f.out, "Total time taken"), 1U) << f.out;
     const std::size_t conv = f.out.find("SSORSI  HAS CONVERGED IN");
     const std::size_t total = f.out.find(" Total time taken");
     ASSERT_NE(conv, std::string::npos) << f.out;
@@ -192,7 +192,7 @@ TEST(Mspfit, MomentsAgreeWithDirectSolve) {
 // The first fit resets the parameters to the solver defaults; every fit sets
 // ITMAX, LEVEL, ISYM, ZETA and TIME2 anew and keeps every other slot.
 TEST(Mspfit, FirstFitResetsLaterFitsCarryOver) {
-  const regridtest::ChildResult r = regridtest::run_answering_pauses([] {
+  const qvtest::RunResult r = qvtest::run_in_child([] {
     std::vector<double> s, y;
     for (int i = 0; i < 20; ++i) {
       s.push_back(0.1 * i + 0.01 * (i % 3));
@@ -215,7 +215,7 @@ TEST(Mspfit, FirstFitResetsLaterFitsCarryOver) {
     rparm(4) = 0.5;
     qv::mspfit(20, sf, yf, 99.0F, 99.0F, iparm, rparm, p.ia, p.ja, q3, q2, q1, q0, first);
     v.insert(v.end(), {rparm(1), rparm(4), double(iparm(2)), double(iparm(1))});
-    return v;
+    qvtest::send_values(v);
   });
   ASSERT_EQ(r.exit_status, 0) << r.out;
   EXPECT_EQ(r.pauses, 0) << r.out;
@@ -231,14 +231,14 @@ TEST(Mspfit, FirstFitResetsLaterFitsCarryOver) {
   EXPECT_EQ(r.values[8], kZeta);
   EXPECT_EQ(r.values[9], 0.5);
   EXPECT_EQ(r.values[10], 1.0);
-  EXPECT_EQ(regridtest::count_of(r.out, "HAS CONVERGED"), 2) << r.out;
-  EXPECT_EQ(regridtest::count_of(r.out, "Total time taken"), 2) << r.out;
+  EXPECT_EQ(qvtest::count_of(r.out, "HAS CONVERGED"), 2U) << r.out;
+  EXPECT_EQ(qvtest::count_of(r.out, "Total time taken"), 2U) << r.out;
 }
 
 // Two knots: an empty system; the solver reports 51 before it reads the
 // clock, the fit prints a time of 0, pauses and then returns the chord.
 TEST(Mspfit, TwoKnotsPauseThenChord) {
-  const regridtest::ChildResult r = regridtest::run_answering_pauses([] {
+  const qvtest::RunResult r = qvtest::run_in_child([] {
     const Array1<float> s = floats({0.5, 2.0}), y = floats({1.0, -2.0});
     const Pattern p(2);
     Array1<float> q3(1), q2(1), q1(1), q0(1);
@@ -250,7 +250,7 @@ TEST(Mspfit, TwoKnotsPauseThenChord) {
     rparm(10) = 5.0;
     bool first = false;
     qv::mspfit(2, s, y, 99.0F, 99.0F, iparm, rparm, p.ia, p.ja, q3, q2, q1, q0, first);
-    return std::vector<double>{q3(1), q2(1), q1(1), q0(1), rparm(10)};
+    qvtest::send_values({q3(1), q2(1), q1(1), q0(1), rparm(10)});
   });
   ASSERT_EQ(r.exit_status, 0) << r.out;
   EXPECT_EQ(r.pauses, 1) << r.out;

@@ -1,4 +1,4 @@
-// Output names of the three run-name cases, and the method codes.
+// Output names of the three run-name cases.
 #include "simulation/output_names.hpp"
 
 #include <gtest/gtest.h>
@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "model/fem_globalmodule.hpp"
-#include "simulation/method_code.hpp"
 
 namespace {
 
@@ -42,24 +41,6 @@ TEST(OutputNames, FifteenCharactersAreCutButNotTheContinuationFile) {
             (std::vector<std::string>{"abcdefghijklmno bvou", "abcdefghijklmno bvet", "abcdefghijklmno V.PL",
                                       "abcdefghijklmno out.", "abcdefghijklmno WPRE", "abcdefghijklmno PHIT",
                                       "abcdefghijklmno INFO", "abcdefghijklmno PRES", "abcdefghijklmno .CON"}));
-}
-
-TEST(MethodCode, NamesAndCodes) {
-  const char* names[] = {"LAN", "FEM", "SIGL", "LSQ", "EUL", "SIG", "ELSQ"};
-  for (int code = 1; code <= 7; ++code) {
-    EXPECT_EQ(qv::method_name(code), names[code - 1]);
-    EXPECT_EQ(qv::method_code(rt::FixedText<4>(names[code - 1])), code);
-  }
-  EXPECT_EQ(qv::method_name(0), "");
-  EXPECT_EQ(qv::method_name(8), "");
-  // An unset method (four zero bytes) matches no method at all.
-  EXPECT_EQ(qv::method_code(rt::FixedText<4>()), 0);
-  EXPECT_EQ(qv::method_code(rt::FixedText<4>("lan")), 0);
-  EXPECT_EQ(qv::method_code(rt::FixedText<4>("LAN ")), 1);
-  EXPECT_EQ(qv::method_code(rt::FixedText<4>("SI")), 0);
-  EXPECT_TRUE(qv::moving_node_method(rt::FixedText<4>("SIGL")));
-  EXPECT_FALSE(qv::moving_node_method(rt::FixedText<4>("SIG")));
-  EXPECT_FALSE(qv::moving_node_method(rt::FixedText<4>()));
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
-// The program's start-up end to end: console lines, run summary, signal
-// table and adjacency table of a small new run, the end of a run that asks
-// for steps, and the settings it rejects before writing anything.
+// The program end to end: console lines, run summary, signal table and
+// adjacency table of a small new run, the settings it rejects before writing
+// anything, and the bundled example.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -211,7 +213,9 @@ TEST(Startup, RejectedSettingsEndTheRunBeforeAnyResultFile) {
       {"method code 8", [](Settings& s) { s.method = "8"; }, {"record 16", "method code = 8"}},
       {"unknown integrator", [](Settings& s) { s.tmeth = "RK3"; }, {"record 22", "tmeth = 'RK3'"}},
       {"lower-case integrator", [](Settings& s) { s.tmeth = "rk4"; }, {"record 22", "tmeth = 'rk4'"}},
-      {"ABM not built", [](Settings& s) { s.tmeth = "ABM"; }, {"record 22", "tmeth = 'ABM'", "not built yet"}},
+      // With steps asked for: rejected before the first.
+      {"ABM not built", [](Settings& s) { s.tmeth = "ABM"; s.ncycle = "12"; },
+       {"record 22", "tmeth = 'ABM'", "not built yet"}},
       {"gauge at the wall", [](Settings& s) { s.gauges = "0.0 0.5 1.0 2.0 0.25 0.75"; }, {"record 21", "xwp3 = 2"}},
       {"gauge before the paddle", [](Settings& s) { s.gauges = "-0.1 0.5 1.0 1.5 0.25 0.75"; },
        {"record 21", "xwp0 = -0.1"}},
@@ -258,6 +262,7 @@ TEST(Startup, RejectedSettingsEndTheRunBeforeAnyResultFile) {
     const auto before = snapshot(dir.path());
     const qvtest::RunResult r = qvtest::run_program(dir.path());
     EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(qvtest::count_of(r.out, " RUNNING TIMESTEP="), 0U);
     for (const std::string& m : c.message) EXPECT_NE(r.err.find(m), std::string::npos) << "wanted: " << m << "\n" << r.err;
     EXPECT_EQ(snapshot(dir.path()), before);
   }
@@ -322,6 +327,105 @@ TEST(Startup, MissingSettingsFileIsNamedAndNotCreated) {
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_NE(r.err.find("FEMINPUT.dat"), std::string::npos) << r.err;
   EXPECT_TRUE(snapshot(dir.path()).empty());
+}
+
+// The bundled example, cut to 240 of its 400 steps (9 s, six periods of
+// 1.5 s): a regular wave of stroke amplitude 0.0114 m ramped over two
+// periods, "LAN", "RK4", regridding every 20 steps, a 5 m beach in a 16.8 m
+// tank of depth 1 m.  Besides the result files of a clean run, three
+// independent truths: the paddle, the first surface node, sits where the
+// integral of the ramped sine puts it; until the fastest waves, at
+// sqrt(g*h), reach the beach, the water above still level is what the
+// paddle has pushed in; and the wave height one metre from the paddle is the
+// height of linear piston theory.
+TEST(BundledExample, RunsCleanlyAndMakesTheWaveOfLinearTheory) {
+  qvtest::ScratchDir dir;
+  std::vector<std::string> settings =
+      qvtest::lines_of(qvtest::read_file(std::string(QV_SOURCE_DIR) + "/examples/regular-wave-beach/FEMINPUT.dat"));
+  ASSERT_GE(settings.size(), 12U);
+  ASSERT_EQ(settings[11].substr(0, 4), "400 ") << settings[11];
+  ASSERT_NE(settings[11].find("ncycle"), std::string::npos) << settings[11];
+  settings[11].replace(0, 3, "240");
+  std::string text;
+  for (const std::string& line : settings) text += line + "\n";
+  qvtest::write_file(dir.file("FEMINPUT.dat"), text);
+  const qvtest::RunResult r = qvtest::run_program(dir.path());
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(r.pauses, 1);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(qvtest::count_of(r.out, " RUNNING TIMESTEP="), 240U);
+  EXPECT_EQ(qvtest::count_of(r.out, " ********SOLVED BVP*********"), 4U * 240U);
+  EXPECT_EQ(qvtest::count_of(r.out, "Finished Regridding"), 12U);
+  EXPECT_NE(r.out.find(" JOB DONE - VERIFY MY OUTPUT FILES\n"), std::string::npos);
+
+  // 201 surface nodes, 9 nodes a column; snapshots at steps 1, 21, ..., 221
+  // and the last; 4 sections of 5 points; 2 pressure gauges.
+  const auto lines = [&dir](const char* name) { return qvtest::lines_of(qvtest::read_file(dir.file(name))); };
+  const auto gauges = lines("beach bvout.dat");
+  const auto profiles = lines("beach bveta.dat");
+  EXPECT_EQ(gauges.size(), 241U);
+  EXPECT_EQ(lines("beach out.dat").size(), 241U);
+  ASSERT_EQ(profiles.size(), 1U + 13U * 201U);
+  EXPECT_EQ(lines("beach PHIT.dat").size(), 240U * 4U * 5U);
+  EXPECT_EQ(lines("beach PRESS.dat").size(), 240U);
+  EXPECT_EQ(lines("beach WPRES.dat").size(), 240U * (1U + 9U));
+  EXPECT_EQ(lines("beach .CON").size(), 8U + 201U);
+  for (const char* name : {"beach INFO.dat", "INPUTSIGNAL.DAT", "ID.dat", "beach V.PLT", "FEMNODE.DAT",
+                           "FEMELE.DAT", "XY_FEM.DAT"}) {
+    EXPECT_TRUE(qvtest::file_exists(dir.file(name))) << name;
+  }
+
+  // The paddle displacement: the integral of 0.5*def*omg*(1 - cos(3.14*t/wp))
+  // *sin(omg*t) up to wp, twice the period, and of def*omg*sin(omg*t) after.
+  const double omg = 4.18667, def = 0.0114, h = 1.0, g = 9.81;
+  const double T = static_cast<double>(6.28f) / omg, wp = 2.0 * T, a = static_cast<double>(3.14f) / wp;
+  const auto ramped = [&](double t) {
+    const auto c = [t](double w) { return (1.0 - std::cos(w * t)) / w; };
+    return 0.5 * def * omg * (c(omg) - 0.5 * (c(omg + a) + c(omg - a)));
+  };
+  const auto paddle = [&](double t) {
+    return t <= wp ? ramped(t) : ramped(wp) + def * (std::cos(omg * wp) - std::cos(omg * t));
+  };
+  const double beach_reached = (16.8 - 5.0) / std::sqrt(g * h);
+  double largest = 0.0;
+  int before_beach = 0;
+  for (std::size_t b = 1; b < profiles.size(); b += 201) {
+    std::vector<double> p = qvtest::numbers(profiles[b]);
+    ASSERT_EQ(p.size(), 3U);
+    const double t = p[2], x1 = p[0];
+    EXPECT_NEAR(x1, paddle(t), 2e-8) << "t = " << t;
+    largest = std::max(largest, std::fabs(h * x1));
+    double volume = 0.0;
+    for (std::size_t j = 1; j < 201; ++j) {
+      const std::vector<double> q = qvtest::numbers(profiles[b + j]);
+      ASSERT_TRUE(std::isfinite(q[0]) && std::isfinite(q[1])) << profiles[b + j];
+      volume += 0.5 * (p[1] + q[1]) * (q[0] - p[0]);
+      p = q;
+    }
+    if (t < beach_reached) {
+      ++before_beach;
+      EXPECT_LT(std::fabs(volume - h * x1), 0.002 * largest) << "t = " << t;
+    }
+  }
+  EXPECT_EQ(before_beach, 5);
+
+  // Linear piston theory: the dispersion relation, then the height over one
+  // period once the front, at the group velocity, and the ramp have passed.
+  double k = 1.0;
+  for (int i = 0; i < 200; ++i) k = omg * omg / (g * std::tanh(k * h));
+  const double cg = 0.5 * omg / k * (1.0 + 2.0 * k * h / std::sinh(2.0 * k * h));
+  const double height = 2.0 * def * 2.0 * (std::cosh(2.0 * k * h) - 1.0) / (std::sinh(2.0 * k * h) + 2.0 * k * h);
+  const double t0 = 1.0 / cg + wp;
+  double lo = 1e9, hi = -1e9;
+  for (std::size_t m = 1; m < gauges.size(); ++m) {
+    const std::vector<double> v = qvtest::numbers(gauges[m]);
+    ASSERT_EQ(v.size(), 9U) << gauges[m];
+    for (const double e : v) ASSERT_TRUE(std::isfinite(e)) << gauges[m];
+    if (v[0] < t0 || v[0] > t0 + T) continue;
+    lo = std::min(lo, v[2]);  // the gauge at 1 m
+    hi = std::max(hi, v[2]);
+  }
+  EXPECT_NEAR((hi - lo) / height, 1.0, 0.05);
 }
 
 }  // namespace

@@ -1,27 +1,15 @@
-// Test fixtures of the spline fit and the regridding: console capture, a
-// forked run whose operator pauses are answered, and an independent natural
-// spline (direct tridiagonal solve and the moment form of the cubic).
+// Test fixtures of the spline fit and the regridding: the masked console
+// and an independent natural spline (direct tridiagonal solve and the moment
+// form of the cubic).
 #pragma once
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <functional>
 #include <regex>
-#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "runtime/array.hpp"
-#include "runtime/files.hpp"
 #include "support/testsupport.hpp"
 
 namespace regridtest {
@@ -47,106 +35,6 @@ struct Pattern {
     ia(nn + 1 > 0 ? nn + 1 : 1) = p;
   }
 };
-
-// Standard output of fn(), which runs in this process.
-inline std::string capture_console(const std::function<void()>& fn) {
-  rt::console().flush();
-  std::fflush(stdout);
-  char name[] = "/tmp/qvconsole-XXXXXX";
-  const int fd = mkstemp(name);
-  if (fd < 0) throw std::runtime_error("mkstemp failed");
-  const int saved = dup(1);
-  dup2(fd, 1);
-  try {
-    fn();
-  } catch (...) {
-    rt::console().flush();
-    dup2(saved, 1);
-    close(saved);
-    close(fd);
-    unlink(name);
-    throw;
-  }
-  rt::console().flush();
-  dup2(saved, 1);
-  close(saved);
-  close(fd);
-  std::string text = qvtest::read_file(name);
-  unlink(name);
-  return text;
-}
-
-struct ChildResult {
-  int exit_status = -1;
-  int pauses = 0;
-  std::string out;
-  std::vector<double> values;
-};
-
-// Runs fn() in a forked child with standard input from /dev/null, so that
-// every operator pause asks for SIGTERM; each pause is answered with SIGTERM.
-// The values fn returns come back to the parent.
-inline ChildResult run_answering_pauses(const std::function<std::vector<double>()>& fn, double timeout_seconds = 60.0) {
-  qvtest::ScratchDir dir;
-  const std::string out_path = dir.file("stdout");
-  const std::string val_path = dir.file("values");
-  rt::console().flush();
-  std::fflush(stdout);
-  const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    const int in = open("/dev/null", O_RDONLY);
-    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0) _exit(126);
-    dup2(in, 0);
-    dup2(out, 1);
-    int status = 0;
-    try {
-      const std::vector<double> v = fn();
-      rt::console().flush();
-      const int vf = open(val_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const auto bytes = static_cast<ssize_t>(v.size() * sizeof(double));
-      if (vf < 0 || write(vf, v.data(), static_cast<std::size_t>(bytes)) != bytes) status = 125;
-      close(vf);
-    } catch (...) {
-      status = 124;
-    }
-    _exit(status);
-  }
-  ChildResult r;
-  const auto start = std::chrono::steady_clock::now();
-  int status = 0;
-  for (;;) {
-    if (waitpid(pid, &status, WNOHANG) == pid) break;
-    std::string out;
-    try { out = qvtest::read_file(out_path); } catch (...) {}
-    int seen = 0;
-    for (std::size_t p = out.find("SIGTERM"); p != std::string::npos; p = out.find("SIGTERM", p + 7)) ++seen;
-    if (seen > r.pauses) {
-      ++r.pauses;
-      kill(pid, SIGTERM);
-    }
-    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > timeout_seconds) {
-      kill(pid, SIGKILL);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  if (WIFEXITED(status)) r.exit_status = WEXITSTATUS(status);
-  else if (WIFSIGNALED(status)) r.exit_status = 128 + WTERMSIG(status);
-  r.out = qvtest::read_file(out_path);
-  if (qvtest::file_exists(val_path)) {
-    const std::string bytes = qvtest::read_file(val_path);
-    r.values.resize(bytes.size() / sizeof(double));
-    std::memcpy(r.values.data(), bytes.data(), r.values.size() * sizeof(double));
-  }
-  return r;
-}
-
-inline int count_of(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + what.size())) ++n;
-  return n;
-}
 
 // The CPU time of "Total time taken" and the iteration count of the solver's
 // convergence line vary from run to run.

@@ -130,11 +130,11 @@ struct Regridded {
 // Regrids the surface in a child (an unexpected operator pause is answered
 // and counted instead of waiting); `before` may change the state first.
 Regridded regridded(const Surface& s, const std::function<void()>& before = [] {}) {
-  const regridtest::ChildResult r = regridtest::run_answering_pauses([&] {
+  const qvtest::RunResult r = qvtest::run_in_child([&] {
     install(s);
     before();
     qv::regrid_freesurface();
-    return flatten(current());
+    qvtest::send_values(flatten(current()));
   });
   Regridded g{unflatten(r.values), r.out, r.pauses, r.exit_status};
   if (g.surface.n() != s.n()) g.surface = Surface{};
@@ -269,7 +269,7 @@ TEST(Regrid, EveryRegridStartsFromDefaults) {
 // the first flag set once, and not those of fits that each start afresh.
 TEST(Regrid, FitsOfOneRegridCarryTheSolverEstimates) {
   const Surface s = curved(41);
-  const regridtest::ChildResult r = regridtest::run_answering_pauses([&] {
+  const qvtest::RunResult r = qvtest::run_in_child([&] {
     install(s);
     qv::regrid_freesurface();
     std::vector<double> v;
@@ -294,7 +294,7 @@ TEST(Regrid, FitsOfOneRegridCarryTheSolverEstimates) {
       }
       record(ip, rp);
     }
-    return v;
+    qvtest::send_values(v);
   });
   ASSERT_EQ(r.exit_status, 0) << r.out;
   EXPECT_EQ(r.pauses, 0) << r.out;
@@ -323,8 +323,8 @@ TEST(Regrid, TwoNodesPauseThreeTimes) {
     EXPECT_EQ(got.eta[e], rounded(s.eta[e]));
     EXPECT_EQ(got.fps[e], rounded(s.fps[e]));
   }
-  EXPECT_EQ(regridtest::count_of(r.out, "INVALID MATRIX DIMENSION"), 3) << r.out;
-  EXPECT_EQ(regridtest::count_of(r.out, "Total time taken"), 3) << r.out;
+  EXPECT_EQ(qvtest::count_of(r.out, "INVALID MATRIX DIMENSION"), 3U) << r.out;
+  EXPECT_EQ(qvtest::count_of(r.out, "Total time taken"), 3U) << r.out;
   EXPECT_EQ(r.out.find(" ENTERING REGRID\n"), 0U) << r.out;
   EXPECT_EQ(r.out.rfind(" Finished Regridding\n"), r.out.size() - 21) << r.out;
 }
@@ -395,7 +395,7 @@ TEST(Regrid, DoubleZeroIntervalTakesChordsAfterPauses) {
     const Regridded r = regridded(s);
     ASSERT_EQ(r.exit_status, 0) << r.out;
     EXPECT_EQ(r.pauses, 3) << r.out;
-    EXPECT_EQ(regridtest::count_of(r.out, "DIAGONAL ENTRY IN ROW"), 3) << r.out;
+    EXPECT_EQ(qvtest::count_of(r.out, "DIAGONAL ENTRY IN ROW"), 3U) << r.out;
     const Surface& got = r.surface;
     ASSERT_EQ(got.n(), s.n());
     const OldSplines old(s);

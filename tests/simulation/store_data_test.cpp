@@ -235,27 +235,50 @@ TEST(StoreData, SingleStepRun) {
   EXPECT_EQ(lines_of(qvtest::read_file(dir.file("run .CON"))).size(), 8U + 5U);
 }
 
-// After step 3001 the surface snapshots come every 25th step.
-TEST(StoreData, SurfaceSnapshotsEveryTwentyFifthStepAfter3001) {
-  qvtest::ScratchDir dir;
-  qv::FemGlobalModule& s = output_tank(100000, 0);
-  std::vector<int> steps{1};
-  for (int m = 2990; m <= 3060; ++m) steps.push_back(m);
-  for (int m : steps) {
-    s.mcycle = m;
-    s.ti = 0.05 * m;
-    qv::store_data();
+// The surface snapshots of "XY_FEM.DAT": every 50th step from step 1 up to
+// step 3001, every 25th after it; the profile snapshots at step 1, every
+// itervec-th step after it (never with itervec = 0) and at the last step.
+TEST(StoreData, SnapshotSchedules) {
+  struct Case {
+    const char* name;
+    int ncycle;
+    std::vector<int> steps;
+    std::vector<int> surface_snapshots, profile_snapshots;
+  };
+  std::vector<int> around3001{1};
+  for (int m = 2990; m <= 3060; ++m) around3001.push_back(m);
+  std::vector<int> sixty;
+  for (int m = 1; m <= 60; ++m) sixty.push_back(m);
+  const Case cases[] = {
+      {"every 25th after step 3001", 100000, around3001, {1, 3001, 3026, 3051}, {1}},
+      {"every 50th, the last step a profile snapshot", 60, sixty, {1, 51}, {1, 60}},
+  };
+  for (const Case& c : cases) {
+    qvtest::ScratchDir dir;
+    const qvtest::RunResult r = qvtest::run_in_child([&c] {
+      qv::FemGlobalModule& s = output_tank(c.ncycle, 0);
+      for (const int m : c.steps) {
+        s.mcycle = m;
+        s.ti = 0.05 * m;
+        qv::store_data();
+      }
+    });
+    ASSERT_EQ(r.exit_status, 0) << c.name << r.err;
+    // The time of every snapshot block, at 0.05 per step.
+    const auto expect_times = [&c](const std::vector<std::string>& lines, std::size_t first, std::size_t every,
+                                   const std::vector<int>& steps, const auto& time_of) {
+      ASSERT_EQ(lines.size(), first + every * steps.size()) << c.name;
+      for (std::size_t b = 0; b < steps.size(); ++b) {
+        EXPECT_NEAR(time_of(lines[first + every * b]), 0.05 * steps[b], 1e-9) << c.name << ", snapshot " << b;
+      }
+    };
+    const auto xy = lines_of(qvtest::read_file(dir.file("XY_FEM.DAT")));
+    for (std::size_t k = 0; k < xy.size(); k += 6) EXPECT_EQ(xy[k].substr(0, 6), " TIME=") << c.name;
+    expect_times(xy, 0, 6, c.surface_snapshots, [](const std::string& l) { return numbers(l.substr(6))[0]; });
+    const auto profiles = lines_of(qvtest::read_file(dir.file("run bveta.dat")));
+    expect_times(profiles, 1, 5, c.profile_snapshots, [](const std::string& l) { return numbers(l)[2]; });
+    EXPECT_EQ(lines_of(qvtest::read_file(dir.file("run bvout.dat"))).size(), 1U + c.steps.size()) << c.name;
   }
-  rt::OutFile::flush_all();
-  const auto xy = lines_of(qvtest::read_file(dir.file("XY_FEM.DAT")));
-  std::vector<double> times;
-  for (const std::string& line : xy) {
-    if (line.rfind(" TIME=", 0) == 0) times.push_back(numbers(line.substr(6))[0]);
-  }
-  const double want[] = {1, 3001, 3026, 3051};
-  ASSERT_EQ(times.size(), 4U);
-  for (int k = 0; k < 4; ++k) EXPECT_NEAR(times[k], 0.05 * want[k], 1e-9) << k;
-  EXPECT_EQ(xy.size(), 4U * 6U);
 }
 
 // A result file that cannot be created ends the run naming it.
@@ -293,22 +316,6 @@ TEST(StoreData, NodeFileReplacesALinkOfItsName) {
   EXPECT_EQ(qvtest::read_file(dir.file("FEMNODE.DAT")), femnode);
   EXPECT_EQ(qvtest::read_file(dir.file("elsewhere.dat")), "not a node file\n");
   EXPECT_FALSE(qvtest::file_exists(dir.file("FEMNODE.DAT.tmp")));
-}
-
-TEST(StoreData, SurfaceSnapshotsEveryFiftiethStep) {
-  qvtest::ScratchDir dir;
-  const qvtest::RunResult r = qvtest::run_in_child([] {
-    output_tank(60, 0);
-    run_steps();
-  });
-  ASSERT_EQ(r.exit_status, 0) << r.err;
-  const auto xy = lines_of(qvtest::read_file(dir.file("XY_FEM.DAT")));
-  ASSERT_EQ(xy.size(), 12U);
-  EXPECT_NEAR(numbers(xy[0].substr(6))[0], 0.05, 1e-12);
-  EXPECT_NEAR(numbers(xy[6].substr(6))[0], 51 * 0.05, 1e-12);
-  // itervec = 0: snapshots at step 1 and the last step only.
-  EXPECT_EQ(lines_of(qvtest::read_file(dir.file("run bveta.dat"))).size(), 1U + 2U * 5U);
-  EXPECT_EQ(lines_of(qvtest::read_file(dir.file("run bvout.dat"))).size(), 61U);
 }
 
 }  // namespace

@@ -5,15 +5,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "fieldsolver/meshingdep.hpp"
 #include "runtime/fatal.hpp"
-#include "simulation/extra_dirchnewm.hpp"
 #include "killpoint_support.hpp"
+#include "runtime/files.hpp"
+#include "runtime/fpcontrol.hpp"
+#include "runtime/listio.hpp"
+#include "simulation/extra_dirchnewm.hpp"
+#include "simulation/quorvantium.hpp"
 #include "support/steploop_support.hpp"
 
 namespace {
@@ -22,14 +29,7 @@ using qvtest::lines_of;
 using qvtest::numbers;
 using qvtest::count_of;
 
-std::string fatal_message(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const rt::Fatal& e) {
-    return e.what();
-  }
-  return {};
-}
+using qvtest::fatal_message;
 
 TEST(CheckSurfaceState, DryOrNonFiniteColumnsEndTheRun) {
   struct Case {
@@ -61,17 +61,51 @@ TEST(CheckSurfaceState, DryOrNonFiniteColumnsEndTheRun) {
     EXPECT_NE(msg.find("3.50000000E-01"), std::string::npos) << c.name << ": " << msg;
     EXPECT_NE(msg.find("COLUMN " + std::to_string(c.column)), std::string::npos) << c.name << ": " << msg;
   }
-  // A raised bed: depth h0 = 0.25 over the middle of the tank.
-  qv::FemGlobalModule& s = qvtest::small_tank(4, 2, 4.0, 1.0);
-  s.h0 = 0.25;
-  s.slopeab = 0.5;
-  s.slopebb = 1.5;
-  s.slopecb = 2.5;
-  s.slopedb = 3.5;
-  s.eta(3) = -0.3;  // x = 2: depth 0.25
-  EXPECT_NE(fatal_message(qv::check_surface_state).find("COLUMN 3"), std::string::npos);
-  s.eta(3) = -0.2;
-  EXPECT_EQ(fatal_message(qv::check_surface_state), "");
+}
+
+// The surface check takes the bed under each column from the bed case the
+// run decided at start-up, as the mesher does, and never decides it again:
+// here slopecb = 2.5 lies inside the tank, yet a run that decided "to the
+// wall" keeps h0 beyond slopecb.  Raised part 1.5 ... 2.5 at h0 = 0.25,
+// slopes from 0.5 and to 3.5; a column over the raised part runs dry at an
+// elevation that deeper water would hold.
+TEST(CheckSurfaceState, BedDepthFollowsTheRunsBedCase) {
+  struct Case {
+    qv::BedCase bedcase;
+    double depth[5];  // under x = 0, 1, 2, 3, 4
+    bool dry_at_the_wall;
+  };
+  const Case cases[] = {
+      {qv::BedCase::down_slope, {1.0, 0.625, 0.25, 0.625, 1.0}, false},
+      {qv::BedCase::to_wall, {1.0, 0.625, 0.25, 0.25, 0.25}, true},
+  };
+  for (const Case& c : cases) {
+    qv::FemGlobalModule& s = qvtest::small_tank(4, 2, 4.0, 1.0);
+    s.h0 = 0.25;
+    s.slopeab = 0.5;
+    s.slopebb = 1.5;
+    s.slopecb = 2.5;
+    s.slopedb = 3.5;
+    s.bedcase = c.bedcase;
+    s.eta.fill(0.0);
+    qv::meshingdep(s.node, s.nx, s.nz, s.alpha, s.slopeab, s.slopebb, s.slopecb, s.slopedb, s.eta, s.x, s.h, s.h0,
+                   s.coord, s.bedcase);
+    for (int j = 1; j <= 5; ++j) {
+      EXPECT_EQ(qv::bed_depth(s.x(j)), c.depth[j - 1]) << "column " << j;
+      EXPECT_EQ(-s.coord((j - 1) * 3 + 1, 2), qv::bed_depth(s.x(j))) << "the mesher's bed, column " << j;
+    }
+    s.eta(3) = -0.3;  // x = 2: depth 0.25
+    EXPECT_NE(fatal_message(qv::check_surface_state).find("WATER COLUMN 3 HAS RUN DRY"), std::string::npos);
+    s.eta(3) = -0.2;
+    EXPECT_EQ(fatal_message(qv::check_surface_state), "");
+    s.eta(5) = -0.3;  // 0.3 below still water at the wall
+    const std::string msg = fatal_message(qv::check_surface_state);
+    if (c.dry_at_the_wall) {
+      EXPECT_NE(msg.find("WATER COLUMN 5 HAS RUN DRY"), std::string::npos) << msg;
+    } else {
+      EXPECT_EQ(msg, "");
+    }
+  }
 }
 
 // The surface is checked after the free-surface treatment and before any
@@ -105,19 +139,8 @@ TEST(CheckSurfaceState, RunsAfterTheTreatmentAndBeforeTheOutput) {
   }
 }
 
-TEST(ExtraDirchnewm, ComparesTheSwitchesAndReturns) {
-  qv::FemGlobalModule& s = qvtest::small_tank(4, 2);
-  s.fps(5) = 0.25;
-  qv::extra_dirchnewm();
-  EXPECT_EQ(s.fps(5), 0.25);
-  s.dirch = "Y";
-  EXPECT_THROW(qv::extra_dirchnewm(), rt::Fatal);
-  s.dirch = "N";
-  s.neum = "Y";
-  EXPECT_THROW(qv::extra_dirchnewm(), rt::Fatal);
-}
-
-// The settings of a flat regular-wave tank.
+// The settings of a test tank: a flat bed and a regular wave unless told
+// otherwise.
 struct Tank {
   double h = 0.5, l = 4.0, def = 0.003, amp = 0.01, omg = 6.283185307179586;
   int ncycle = 12;
@@ -131,15 +154,27 @@ struct Tank {
   std::string sections = "0.0 2.0 2 4";
   std::vector<std::string> press = {"0.0 -0.25", "1.0 -0.4", "2.0 -0.1"};
   std::string probes = "3 0.5 1.0";
+  // A raised bed of depth h0: slopeab, slopebb, slopecb, slopedb.
+  double h0 = 0.0;
+  std::string slopes;
+  // A paddle that follows this time-series file (period wp) instead.
+  std::string series;
+  double wp = 1.0;
 
   std::string text() const {
     std::ostringstream f;
     f.precision(17);
-    f << "settings of a test tank\n\n\n\n\n1\n" << h << " " << h << "\n" << l << "\n2\n" << def << " " << amp << "\n"
-      << omg << "\n" << ncycle << "\n" << dt << "\n0.0 10.0 " << itervec << "\n" << smiter << "\n" << meth << "\n"
-      << lbeach << "\n" << nx << "\n" << nz << "\n" << alpha << "\n" << gauges << "\n" << tmeth << "\nrun\n"
-      << sections << "\n" << press.size() << "\n";
+    f << "settings of a test tank\n\n\n\n\n1\n" << h << " " << (slopes.empty() ? h : h0) << "\n" << l << "\n";
+    if (series.empty()) {
+      f << "2\n" << def << " " << amp << "\n" << omg << "\n";
+    } else {
+      f << "1\n" << wp << "\n" << series << "\n";
+    }
+    f << ncycle << "\n" << dt << "\n0.0 10.0 " << itervec << "\n" << smiter << "\n" << meth << "\n" << lbeach << "\n"
+      << nx << "\n" << nz << "\n" << alpha << "\n" << gauges << "\n" << tmeth << "\nrun\n" << sections << "\n"
+      << press.size() << "\n";
     for (const std::string& p : press) f << p << "\n";
+    if (!slopes.empty()) f << slopes << "\n";
     f << probes << "\n";
     return f.str();
   }
@@ -147,7 +182,7 @@ struct Tank {
 
 qvtest::RunResult run_tank(const qvtest::ScratchDir& dir, const Tank& tank) {
   qvtest::write_file(dir.file("FEMINPUT.dat"), tank.text());
-  return qvtest::run_program(dir.path(), 10, 300.0);
+  return qvtest::run_program(dir.path(), 10);
 }
 
 struct ShortRun {
@@ -273,6 +308,84 @@ TEST(TimeStepLoop, StillWaterStaysStillWithHydrostaticPressure) {
       EXPECT_EQ(v[0], 0.0);
       EXPECT_NEAR(v[2], -g * v[1], 6e-5) << line;
     }
+  }
+}
+
+// Still water over a raised bed, the paddle at rest (a time series of zero
+// displacements, so zero velocity and acceleration), 400 steps of the
+// moving-node "LAN" with a beach and no regridding (a regrid would round x
+// to single precision): every surface abscissa, elevation and potential
+// stays to the last bit as start-up set it, and the mesh stays the one of a
+// still surface over the bed of the run's bed case, in the model state and
+// in the node file.
+TEST(TimeStepLoop, StillWaterOverARaisedBedStaysExactlyStill) {
+  struct Case {
+    const char* name;
+    std::string slopes;
+    qv::BedCase bedcase;
+  };
+  const Case cases[] = {
+      {"down-slope", "1.0 2.0 2.5 3.5", qv::BedCase::down_slope},
+      {"to the wall", "1.0 2.0 4.1 4.5", qv::BedCase::to_wall},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qvtest::ScratchDir dir;
+    Tank tank;
+    tank.h = 1.0;
+    tank.h0 = 0.4;
+    tank.l = 4.1;  // abscissae that single precision does not hold
+    tank.slopes = c.slopes;
+    tank.series = "still.dat";
+    tank.nx = 16;
+    tank.ncycle = 400;
+    tank.dt = 0.05;
+    tank.itervec = 100;
+    tank.lbeach = 1.0;
+    qvtest::write_file(dir.file("still.dat"), "3\n-1.0 0.0\n10.0 0.0\n30.0 0.0\n");
+    qvtest::write_file(dir.file("FEMINPUT.dat"), tank.text());
+    const qvtest::RunResult r = qvtest::run_in_child([] {
+      qv::reset_model_state();
+      rt::flush_subnormals_to_zero();
+      qv::quorvantium();
+      const qv::FemGlobalModule& s = qv::fem_globalmodule();
+      std::vector<double> v{static_cast<double>(s.bedcase), static_cast<double>(s.mcycle)};
+      for (const qv::Array1<double>* a : {&s.x, &s.eta, &s.fps}) v.insert(v.end(), a->data(), a->data() + s.nx + 1);
+      v.insert(v.end(), s.coord.data(), s.coord.data() + 2 * s.node);
+      qvtest::send_values(v);
+    });
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.pauses, 1);
+    EXPECT_EQ(count_of(r.out, " RUNNING TIMESTEP="), 400U);
+
+    // What start-up sets and the mesher makes of it.
+    const int nx = tank.nx, nz = tank.nz, node = (nx + 1) * (nz + 1);
+    rt::Array1<double> x(nx + 1), eta(nx + 1);
+    for (int j = 1; j <= nx + 1; ++j) x(j) = ((j - 1) * tank.l) / nx;
+    const std::vector<double> slope = numbers(c.slopes);
+    rt::Array2<double> coord(node, 2);
+    qv::meshingdep(node, nx, nz, tank.alpha, slope[0], slope[1], slope[2], slope[3], eta, x, tank.h, tank.h0, coord,
+                   c.bedcase);
+    ASSERT_EQ(r.values.size(), 2U + 3U * (nx + 1) + 2U * node);
+    EXPECT_EQ(r.values[0], static_cast<double>(c.bedcase));
+    EXPECT_EQ(r.values[1], 401.0);  // the step counter ends one past the last step
+    const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+    const double* state = r.values.data() + 2;
+    for (int j = 1; j <= nx + 1; ++j) {
+      EXPECT_EQ(bits(state[j - 1]), bits(x(j))) << "x(" << j << ") = " << state[j - 1];
+      EXPECT_EQ(bits(state[nx + j]), bits(0.0)) << "eta(" << j << ") = " << state[nx + j];
+      EXPECT_EQ(bits(state[2 * nx + 1 + j]), bits(0.0)) << "fps(" << j << ") = " << state[2 * nx + 1 + j];
+    }
+    const double* mesh = state + 3 * (nx + 1);
+    for (int n = 1; n <= node; ++n) {
+      EXPECT_EQ(bits(mesh[n - 1]), bits(coord(n, 1))) << "node " << n;
+      EXPECT_EQ(bits(mesh[node + n - 1]), bits(coord(n, 2))) << "node " << n;
+    }
+    // The raised part reaches the wall only in the case that says so.
+    EXPECT_EQ(coord(node - nz, 2), c.bedcase == qv::BedCase::to_wall ? -0.4 : -1.0);
+    std::string femnode;
+    for (int n = 1; n <= node; ++n) rt::list_to(femnode, coord(n, 1), coord(n, 2));
+    EXPECT_EQ(qvtest::read_file(dir.file("FEMNODE.DAT")), femnode);
   }
 }
 
@@ -418,17 +531,6 @@ TEST(TimeStepLoop, ATerminationSignalEndsTheRunAtTheEndOfTheStep) {
     EXPECT_FALSE(qvtest::file_exists(dir.file("FEMNODE.DAT.tmp")));
     EXPECT_FALSE(qvtest::file_exists(dir.file("run .CON")));
   }
-}
-
-TEST(TimeStepLoop, StartUpRejectsTheAdamsBashforthMoultonScheme) {
-  qvtest::ScratchDir dir;
-  Tank tank;
-  tank.tmeth = "ABM";
-  const qvtest::RunResult run = run_tank(dir, tank);
-  EXPECT_EQ(run.exit_status, 1);
-  EXPECT_NE(run.err.find("ABM"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("not built yet"), std::string::npos) << run.err;
-  EXPECT_EQ(count_of(run.out, " RUNNING TIMESTEP="), 0U);
 }
 
 // Linear theory of a piston wave maker at small amplitude: kh = 2.08

@@ -1,8 +1,9 @@
+// write_continuation: the name, the header records and the node records of
+// the continuation file.
 #include "simulation/write_continuation.hpp"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,20 +28,28 @@ TEST(WriteContinuation, NamesFollowThePrefix) {
   }
 }
 
-TEST(WriteContinuation, RecordsReadBack) {
-  qvtest::ScratchDir dir;
+// The state of a run of eight steps of 0.125 that ends at time 1 and writes
+// its continuation file: 4 x 2 cells, depth 0.75, gauges at 0.5 ... 3.
+qv::FemGlobalModule& finished_run(const char* meth, const char* series) {
   qv::FemGlobalModule& s = qvtest::small_tank(4, 2, 4.0, 0.75);
   s.def = 0.01;
   s.omg = 3.5;
   s.dt = 0.125;
-  s.ti = 1.0;
+  s.ti = 0.0;
+  for (int m = 1; m <= 8; ++m) s.ti = s.ti + s.dt;
   s.smiter = -1;
   s.xwp0 = 0.5; s.xwp1 = 1.0; s.xwp2 = 1.5; s.xwp3 = 2.0; s.xwp4 = 2.5; s.xwp5 = 3.0;
   s.startdata = 0.25;
   s.enddata = 9.0;
   s.lbeach = -1.0;
-  s.meth = "SIGL";
-  s.timeseries = "N";
+  s.meth = meth;
+  s.timeseries = series;
+  return s;
+}
+
+TEST(WriteContinuation, RecordsReadBack) {
+  qvtest::ScratchDir dir;
+  qv::FemGlobalModule& s = finished_run("SIGL", "N");
   for (int k = 1; k <= 5; ++k) {
     s.eta(k) = 0.001 * k;
     s.v1(k) = -0.25 * k;
@@ -82,9 +91,7 @@ TEST(WriteContinuation, RecordsReadBack) {
   EXPECT_NE(text.find("\n    1.00000E+00    2.00000E-03   -5.00000E-01    2.46914E+04   -2.00000E-07\n"),
             std::string::npos)
       << text;
-  std::vector<std::string> lines;
-  std::istringstream split(text);
-  for (std::string line; std::getline(split, line);) lines.push_back(line);
+  const std::vector<std::string> lines = qvtest::lines_of(text);
   ASSERT_GE(lines.size(), 5U);
   for (std::size_t k = lines.size() - 5; k < lines.size(); ++k) EXPECT_EQ(lines[k].size(), 75U);
 }
@@ -93,19 +100,7 @@ TEST(WriteContinuation, RecordsReadBack) {
 // with a leading blank) when the next item would pass column 80.
 TEST(WriteContinuation, HeaderRecordsByHand) {
   qvtest::ScratchDir dir;
-  qv::FemGlobalModule& s = qvtest::small_tank(4, 2, 4.0, 0.75);
-  s.def = 0.01;
-  s.omg = 3.5;
-  s.dt = 0.125;
-  s.ti = 0.0;
-  for (int m = 1; m <= 8; ++m) s.ti = s.ti + s.dt;  // eight steps end at 1
-  s.smiter = -1;
-  s.xwp0 = 0.5; s.xwp1 = 1.0; s.xwp2 = 1.5; s.xwp3 = 2.0; s.xwp4 = 2.5; s.xwp5 = 3.0;
-  s.startdata = 0.25;
-  s.enddata = 9.0;
-  s.lbeach = -1.0;
-  s.meth = "LAN";
-  s.timeseries = "Y";
+  finished_run("LAN", "Y");
   qv::write_continuation();
   const std::string want =
       "   0.750000000000000        4.00000000000000        1.00000000000000E-002\n"

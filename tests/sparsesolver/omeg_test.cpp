@@ -1,13 +1,18 @@
-// Relaxation-factor estimation on hand-set states.
+// Relaxation-factor estimation on hand-set states, and the SSOR product
+// estimate pbeta.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "sparsesolver/capture.hpp"
 #include "sparsesolver/package.hpp"
+#include "sparsesolver/scaled2.hpp"
 
 namespace {
 
+using zodude::DVec;
+using zodude::IVec;
 TEST(Omeg, StartWithZeroCmeGivesOmegaOneAndZeroRadius) {
   zodude::State st;
   st.DRELPR = static_cast<double>(1.0e-15F);
@@ -116,6 +121,45 @@ TEST(Omgchg, RateComparison) {
   const double x = std::log(std::fabs(((1 - b) / (1 + b)) / ((1 - e) / (1 + e))));
   const double y = std::log(std::fabs((1 - std::sqrt(0.1)) / (1 + std::sqrt(0.1))));
   EXPECT_EQ(zodude::omgchg(st), x / y < 0.75);
+}
+
+TEST(Pbeta, ScaledTwoByTwoInBothStorageModes) {
+  for (zodtest::Scaled2 s : zodtest::both_storage_modes()) {
+    zodude::State st = s.state();
+    std::vector<double> v{1.0, 1.0}, w1(2), w2(2);
+    EXPECT_EQ(zodude::pbeta(st, 2, s.IA(), s.JA(), s.A(), DVec{v.data()}, DVec{w1.data()}, DVec{w2.data()}), 0.25);
+  }
+}
+
+// pbeta in full rows against (v, L U v) formed densely.
+TEST(Pbeta, FullRowsGiveTheLowerUpperProduct) {
+  // Scaled 4 x 4 with off-diagonals b(i,j) (symmetric), rows off-diagonal only.
+  const double b[4][4] = {{0, 0.1, 0.2, 0}, {0.1, 0, 0.3, 0.15}, {0.2, 0.3, 0, 0.05}, {0, 0.15, 0.05, 0}};
+  std::vector<int> ia{5}, ja{0, 0, 0, 0};
+  std::vector<double> a{1, 1, 1, 1};
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 3; j >= 0; --j)  // columns in decreasing order: order must not matter
+      if (b[i][j] != 0.0) {
+        ja.push_back(j + 1);
+        a.push_back(b[i][j]);
+      }
+    ia.push_back(static_cast<int>(ja.size()) + 1);
+  }
+  const std::vector<double> v{1.0, -2.0, 0.5, 3.0};
+  // L and U of the Jacobi matrix -b.
+  double uv[4] = {0, 0, 0, 0}, luv[4] = {0, 0, 0, 0};
+  for (int i = 0; i < 4; ++i)
+    for (int j = i + 1; j < 4; ++j) uv[i] -= b[i][j] * v[j];
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < i; ++j) luv[i] -= b[i][j] * uv[j];
+  double expect = 0.0;
+  for (int i = 0; i < 4; ++i) expect += v[i] * luv[i];
+  zodude::State st;
+  st.ISYM = 1;
+  std::vector<double> vv(v), w1(4), w2(4);
+  EXPECT_NEAR(zodude::pbeta(st, 4, IVec{ia.data()}, IVec{ja.data()}, DVec{a.data()}, DVec{vv.data()}, DVec{w1.data()},
+                            DVec{w2.data()}),
+              expect, 1e-15);
 }
 
 }  // namespace

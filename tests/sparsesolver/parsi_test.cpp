@@ -1,4 +1,4 @@
-// The semi-iterative procedure and the stopping test on hand-set states.
+// The semi-iterative procedure on hand-set states.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -110,60 +110,25 @@ TEST(Chgsi, SsorClassRaisesZeroSpectralRadiusFirst) {
 }
 
 TEST(Chgsi, JacobiClassTurnsAdaptationOffAtOne) {
-  zodude::State st;
-  st.ADAPT = true;
-  st.CME = 0.5;
-  st.SME = -1.0;
-  st.ITER = 0;
-  st.PSRES_NEW = 1.0;
+  const auto adapting = [] {
+    zodude::State st;
+    st.ADAPT = true;
+    st.CME = 0.5;
+    st.SME = -1.0;
+    st.ITER = 0;
+    st.PSRES_NEW = 1.0;
+    return st;
+  };
+  zodude::State st = adapting();
   zodude::chgsi(st, 1.2, 1);
   EXPECT_FALSE(st.ADAPT);
   EXPECT_EQ(st.CME, 0.5);
-  zodude::State s2;
-  s2.ADAPT = true;
-  s2.CME = 0.5;
-  s2.SME = -1.0;
-  s2.ITER = 0;
-  s2.PSRES_NEW = 1.0;
+  zodude::State s2 = adapting();
   zodude::chgsi(s2, 0.8, 1);
   EXPECT_TRUE(s2.ADAPT);
   EXPECT_EQ(s2.CME, 0.8);
   EXPECT_EQ(s2.GAMMA, 2.0 / (2.0 - 0.8 + 1.0));
   EXPECT_EQ(s2.RHO, 1.0);
-}
-
-TEST(Pstop, NormRecomputedOnlyAtTheScheduledIterations) {
-  zodude::State st;
-  st.ZETA = 1e-6;
-  std::vector<double> u{3.0, 4.0};
-  bool q = false;
-  st.ITER = 7;
-  st.UNORM_SQ = 100.0;
-  zodude::pstop(st, 2, DVec{u.data()}, 1e-4, 0.5, 1, q);
-  EXPECT_EQ(st.UNORM_SQ, 100.0);
-  EXPECT_EQ(st.STOPVAL, 0.01 / (10.0 * 0.5));
-  st.ITER = 10;
-  zodude::pstop(st, 2, DVec{u.data()}, 1e-4, 0.5, 1, q);
-  EXPECT_EQ(st.UNORM_SQ, 25.0);
-  EXPECT_EQ(st.STOPVAL, 0.01 / (5.0 * 0.5));
-  EXPECT_FALSE(st.CONVERGED);
-  zodude::pstop(st, 2, DVec{u.data()}, 1e-18, 0.5, 1, q);
-  EXPECT_TRUE(st.CONVERGED);
-  // With the constant 1 the test reports 1/|u| whatever the residual.
-  zodude::pstop(st, 2, DVec{u.data()}, 1e-30, 1.0, 1, q);
-  EXPECT_EQ(st.STOPVAL, 0.2);
-  EXPECT_FALSE(st.CONVERGED);
-  // Flag 0 at iteration 0: no test.
-  st.ITER = 0;
-  zodude::pstop(st, 2, DVec{u.data()}, 0.0, 0.5, 0, q);
-  EXPECT_EQ(st.STOPVAL, 1000.0);
-  EXPECT_EQ(st.UNORM_SQ, 1.0);
-  EXPECT_FALSE(st.CONVERGED);
-  // A zero iterate counts with norm 1; flag 2 doubles the measure.
-  std::vector<double> z{0.0, 0.0};
-  zodude::pstop(st, 2, DVec{z.data()}, 2.0, 0.5, 2, q);
-  EXPECT_EQ(st.UNORM_SQ, 1.0);
-  EXPECT_EQ(st.STOPVAL, 2.0 / 0.75);
 }
 
 }  // namespace

@@ -9,11 +9,16 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "runtime/fatal.hpp"
+#include "runtime/files.hpp"
+#include "runtime/pause.hpp"
 
 namespace qvtest {
 
@@ -71,38 +76,128 @@ std::vector<double> numbers(const std::string& line) {
   return v;
 }
 
-// The pause prints this phrase when it waits for the termination signal.
-static constexpr std::string_view kResumeHint = "SIGTERM";
+namespace {
 
-RunResult run_program(const std::string& folder, int max_pauses, double timeout_seconds) {
-  const std::string out_path = folder + "/.stdout";
-  const std::string err_path = folder + "/.stderr";
+// The pause prints this phrase when it waits for the termination signal.
+constexpr std::string_view kResumeHint = "SIGTERM";
+
+// A temporary file, open for reading and writing, removed with the object.
+class TempFile {
+ public:
+  explicit TempFile(const char* what) {
+    path_ = (fs::temp_directory_path() / ("qvtest-" + std::string(what) + "-XXXXXX")).string();
+    fd_ = mkstemp(path_.data());
+    if (fd_ < 0) throw std::runtime_error("cannot make a temporary file");
+  }
+  ~TempFile() {
+    close(fd_);
+    unlink(path_.c_str());
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  int fd() const noexcept { return fd_; }
+  const std::string& path() const noexcept { return path_; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+// Counts the resume hints of a growing file, reading only what is new; the
+// tail kept is shorter than the hint, so no hint is counted twice.
+class HintCounter {
+ public:
+  explicit HintCounter(int fd) : fd_(fd) {}
+  int count() {
+    char buf[1 << 16];
+    for (;;) {
+      const ssize_t n = pread(fd_, buf, sizeof buf, offset_);
+      if (n <= 0) break;
+      offset_ += n;
+      tail_.append(buf, static_cast<std::size_t>(n));
+      seen_ += static_cast<int>(count_of(tail_, kResumeHint));
+      if (tail_.size() >= kResumeHint.size()) tail_.erase(0, tail_.size() - (kResumeHint.size() - 1));
+    }
+    return seen_;
+  }
+
+ private:
+  int fd_;
+  off_t offset_ = 0;
+  std::string tail_;
+  int seen_ = 0;
+};
+
+std::string g_values_path;  // the values file of the child this process is
+
+}  // namespace
+
+std::string capture_stdout(const std::function<void()>& call) {
+  rt::console().flush();
+  std::fflush(stdout);
+  const TempFile capture("stdout");
+  const int saved = dup(1);
+  if (saved < 0 || dup2(capture.fd(), 1) < 0) throw std::runtime_error("cannot capture standard output");
+  const auto restore = [saved] {
+    rt::console().flush();
+    std::fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+  };
+  try {
+    call();
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+  return read_file(capture.path());
+}
+
+std::string fatal_message(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const rt::Fatal& e) {
+    return e.what();
+  }
+  return {};
+}
+
+void send_values(const std::vector<double>& values) {
+  if (g_values_path.empty()) throw std::logic_error("send_values outside a child of run_answering_pauses");
+  const int vf = open(g_values_path.c_str(), O_WRONLY | O_TRUNC);
+  const auto bytes = static_cast<ssize_t>(values.size() * sizeof(double));
+  const bool ok = vf >= 0 && write(vf, values.data(), static_cast<std::size_t>(bytes)) == bytes;
+  if (vf >= 0) close(vf);
+  if (!ok) throw std::runtime_error("cannot hand the values back");
+}
+
+RunResult run_answering_pauses(const std::function<int()>& child, const double timeout_seconds, const int max_pauses) {
+  const TempFile out("out"), err("err"), vals("values");
+  std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    if (chdir(folder.c_str()) != 0) _exit(126);
     const int in = open("/dev/null", O_RDONLY);
-    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0) _exit(126);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    const std::string prog = program_path();
-    execl(prog.c_str(), prog.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+    if (in < 0 || dup2(in, 0) < 0 || dup2(out.fd(), 1) < 0 || dup2(err.fd(), 2) < 0) _exit(126);
+    g_values_path = vals.path();
+    int status = 125;
+    try {
+      status = child();
+    } catch (...) {
+    }
+    std::fflush(nullptr);
+    _exit(status);
   }
   RunResult r;
+  HintCounter hints(out.fd());
   const auto start = std::chrono::steady_clock::now();
   int status = 0;
   for (;;) {
     const pid_t w = waitpid(pid, &status, WNOHANG);
     if (w == pid) break;
-    std::string out;
-    try { out = read_file(out_path); } catch (...) {}
-    const int seen = static_cast<int>(count_of(out, kResumeHint));
-    if (seen > r.pauses) {
-      if (r.pauses >= max_pauses) {
+    if (hints.count() > r.pauses) {
+      if (max_pauses >= 0 && r.pauses >= max_pauses) {
         kill(pid, SIGKILL);
       } else {
         ++r.pauses;
@@ -111,15 +206,52 @@ RunResult run_program(const std::string& folder, int max_pauses, double timeout_
     }
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (elapsed > timeout_seconds) kill(pid, SIGKILL);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   if (WIFEXITED(status)) r.exit_status = WEXITSTATUS(status);
   else if (WIFSIGNALED(status)) r.exit_status = 128 + WTERMSIG(status);
-  r.out = read_file(out_path);
-  r.err = read_file(err_path);
-  fs::remove(out_path);
-  fs::remove(err_path);
+  r.out = read_file(out.path());
+  r.err = read_file(err.path());
+  const std::string bytes = read_file(vals.path());
+  r.values.resize(bytes.size() / sizeof(double));
+  if (!r.values.empty()) std::memcpy(r.values.data(), bytes.data(), r.values.size() * sizeof(double));
   return r;
+}
+
+RunResult run_program(const std::string& folder, const int max_pauses, const double timeout_seconds) {
+  return run_answering_pauses(
+      [&folder] {
+        if (chdir(folder.c_str()) != 0) return 126;
+        const std::string prog = program_path();
+        execl(prog.c_str(), prog.c_str(), static_cast<char*>(nullptr));
+        return 127;
+      },
+      timeout_seconds, max_pauses);
+}
+
+RunResult run_in_child(const std::function<void()>& body, const double timeout_seconds) {
+  // What the parent still holds in its buffers must not be written twice.
+  rt::OutFile::flush_all();
+  return run_answering_pauses(
+      [&body] {
+        rt::install_termination_handler();
+        int status = 0;
+        try {
+          body();
+        } catch (const rt::StopRun& stop) {
+          status = stop.status;
+        } catch (const rt::Fatal& error) {
+          rt::OutFile::flush_all();
+          std::fprintf(stderr, "%s\n", error.what());
+          status = rt::exit_fatal;
+        } catch (const std::exception& error) {
+          std::fprintf(stderr, "%s\n", error.what());
+          status = 124;
+        }
+        rt::OutFile::flush_all();
+        return status;
+      },
+      timeout_seconds);
 }
 
 }  // namespace qvtest

@@ -1,7 +1,9 @@
 // Shared test fixtures: scratch folders, whole files, and running the
-// program end to end with its operator pauses answered.
+// program, or part of it, in a child process with its operator pauses
+// answered.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,19 +38,42 @@ std::vector<double> numbers(const std::string& line);
 // How often `what` occurs in `text`.
 std::size_t count_of(const std::string& text, std::string_view what);
 
-// Result of one run of the program.
+// What call writes to standard output, in this process: the console is
+// flushed and descriptor 1 sent to a temporary file around the call.
+std::string capture_stdout(const std::function<void()>& call);
+
+// The message of the Fatal that action raises; empty when it raises none.
+std::string fatal_message(const std::function<void()>& action);
+
+// Result of one child process.
 struct RunResult {
-  int exit_status = -1;  // 128+n when ended by signal n
-  int pauses = 0;        // pauses answered
-  std::string out;       // standard output
-  std::string err;       // standard error
+  int exit_status = -1;        // 128+n when ended by signal n
+  int pauses = 0;              // pauses answered
+  std::string out;             // standard output
+  std::string err;             // standard error
+  std::vector<double> values;  // what the child handed to send_values()
 };
 
-// Runs build/quorvantium in `folder` with standard input from /dev/null, so
-// that every pause asks for SIGTERM; each pause is answered with SIGTERM
-// (up to max_pauses; after that the run is killed).  Times out after
-// timeout_seconds.
-RunResult run_program(const std::string& folder, int max_pauses = 100, double timeout_seconds = 300.0);
+// The one runner of child processes.  Runs child() in a forked process whose
+// standard input is /dev/null, so that every operator pause prints its
+// request for SIGTERM, and whose standard output and error are captured.
+// Each pause is answered with SIGTERM; a pause beyond max_pauses (negative:
+// no limit) and a child still running after timeout_seconds are killed.
+// child's return value is the child's exit status.
+RunResult run_answering_pauses(const std::function<int()>& child, double timeout_seconds, int max_pauses = -1);
+
+// Inside a child of run_answering_pauses: hands values back to the parent
+// (RunResult::values; a later call replaces them).
+void send_values(const std::vector<double>& values);
+
+// Runs build/quorvantium in `folder`, answering up to max_pauses pauses.
+RunResult run_program(const std::string& folder, int max_pauses = 100, double timeout_seconds = 50.0);
+
+// Runs body in a child as the program runs its main routine: with the
+// termination handler installed, every result file flushed at the end, and
+// exit_status 0 on return, StopRun's status, or 1 after a Fatal (whose
+// message goes to err); any other exception gives 124.
+RunResult run_in_child(const std::function<void()>& body, double timeout_seconds = 50.0);
 
 // Path of the program under test.
 std::string program_path();
