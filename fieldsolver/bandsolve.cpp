@@ -3,13 +3,26 @@
 #include "fieldsolver/bandsolve.hpp"
 
 #include <algorithm>
+#include <new>
+#include <stdexcept>
+
+#include "runtime/allocate_array.hpp"
 
 namespace qv {
 
+// The largest array of a run: one that cannot be had ends it, naming it.
 void BandMatrix::reshape(int n, int w) {
-  n_ = std::max(n, 0);
-  w_ = std::max(w, 0);
-  a_.assign(static_cast<std::size_t>(n_) * static_cast<std::size_t>(w_), 0.0);
+  n = std::max(n, 0);
+  w = std::max(w, 0);
+  try {
+    a_.assign(static_cast<std::size_t>(n) * static_cast<std::size_t>(w), 0.0);
+  } catch (const std::bad_alloc&) {
+    rt::allocation_failed("band matrix", n, w, sizeof(double), "out of memory");
+  } catch (const std::length_error&) {
+    rt::allocation_failed("band matrix", n, w, sizeof(double), "extent too large");
+  }
+  n_ = n;
+  w_ = w;
 }
 
 void BandMatrix::copy_from(const BandMatrix& other) {

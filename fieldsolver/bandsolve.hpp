@@ -23,7 +23,8 @@ namespace qv {
 
 class BandMatrix {
  public:
-  // Order n, half bandwidth w, every entry 0.
+  // Order n, half bandwidth w, every entry 0.  Storage that cannot be had
+  // ends the run with a fatal message naming the band matrix.
   void reshape(int n, int w);
   // Same shape and entries as other.
   void copy_from(const BandMatrix& other);

@@ -2,11 +2,10 @@
 // the node adjacency table "ID.dat" and the adjacency in compressed rows.
 #include "fieldsolver/matrix_details.hpp"
 
-#include <new>
-#include <stdexcept>
 #include <vector>
 
 #include "fieldsolver/connect_elements.hpp"
+#include "runtime/allocate_array.hpp"
 #include "runtime/array.hpp"
 #include "runtime/fatal.hpp"
 #include "runtime/files.hpp"
@@ -22,7 +21,7 @@ namespace {
 // places of those nodes; any count but nz prints "FAIL IN RIGHT BOUNDARY"
 // and ends the run.
 void find_right_wall_elements(int nz, int node, int element, const rt::Array2<int>& elenod, rt::Array2<int>& rele) {
-  rele.allocate(nz, 3);
+  rt::allocate_array(rele, "rele", nz, 3);
   std::vector<int> wall(static_cast<std::size_t>(nz) + 1);
   for (int i = 0; i <= nz; ++i) wall[static_cast<std::size_t>(i)] = node - i;
   auto on_wall = [&wall](int n) {
@@ -64,7 +63,8 @@ void find_right_wall_elements(int nz, int node, int element, const rt::Array2<in
 // The node adjacency: slot 1 the node itself, slots 2..7 its neighbours in
 // the order the elements meet them.
 rt::Array2<int> node_adjacency(int node, int element, const rt::Array2<int>& elenod) {
-  rt::Array2<int> adj(node, 7);
+  rt::Array2<int> adj;
+  rt::allocate_array(adj, "node adjacency table", node, 7);
   static constexpr int next[4] = {0, 2, 3, 1};
   static constexpr int after[4] = {0, 3, 1, 2};
   auto add = [&adj](int b, int nb) {
@@ -133,7 +133,7 @@ void sort_neighbours(int node, rt::Array2<int>& adj) {
 // The adjacency in compressed rows: the node first, then its neighbours
 // ascending; prints the entry count.
 void compressed_rows(int node, const rt::Array2<int>& adj, FemGlobalModule& fem) {
-  fem.ia.allocate(node + 1);
+  rt::allocate_array(fem.ia, "ia", node + 1);
   fem.ia(1) = 1;
   for (int i = 1; i <= node; ++i) {
     int count = 0;
@@ -142,7 +142,7 @@ void compressed_rows(int node, const rt::Array2<int>& adj, FemGlobalModule& fem)
     fem.ia(i + 1) = fem.ia(i) + count;
   }
   fem.nz_num = fem.ia(node + 1) - 1;
-  fem.ja.allocate(fem.nz_num);
+  rt::allocate_array(fem.ja, "ja", fem.nz_num);
   rt::list_write(rt::console(), "Number of non-zero entries", fem.nz_num);
   int pos = 0;
   for (int i = 1; i <= node; ++i) {
@@ -152,7 +152,11 @@ void compressed_rows(int node, const rt::Array2<int>& adj, FemGlobalModule& fem)
   }
 }
 
-void build_topology() {
+}  // namespace
+
+// The topology arrays are part of the model state: one that cannot be had
+// ends the run, naming it.
+void matrix_details() {
   FemGlobalModule& fem = fem_globalmodule();
   connect_elements(fem.nx, fem.nz, fem.elenod);
   fem.nhbw = half_bandwidth(fem.element, fem.elenod);
@@ -161,20 +165,6 @@ void build_topology() {
   write_adjacency_table(fem.node, adj);
   sort_neighbours(fem.node, adj);
   compressed_rows(fem.node, adj, fem);
-}
-
-}  // namespace
-
-void matrix_details() {
-  // The topology arrays are part of the model state: without them there is
-  // no run.
-  try {
-    build_topology();
-  } catch (const std::bad_alloc&) {
-    rt::fatal("matrix_details: cannot allocate the mesh topology (out of memory)");
-  } catch (const std::length_error&) {
-    rt::fatal("matrix_details: cannot allocate the mesh topology (extent too large)");
-  }
 }
 
 }  // namespace qv

@@ -10,8 +10,9 @@
 //            node itself first, then its neighbours ascending
 // writes the node adjacency table "ID.dat" (first-met neighbour order) and
 // the console line "Number of non-zero entries".  Allocates rele, ia and ja,
-// so it runs once per process.  A right-wall element count other than nz
-// prints "FAIL IN RIGHT BOUNDARY" and ends the run (rt::StopRun{0}).
+// so it runs once per process; one of them (or the adjacency table) that
+// cannot be allocated is fatal, naming it.  A right-wall element count other
+// than nz prints "FAIL IN RIGHT BOUNDARY" and ends the run (rt::StopRun{0}).
 #pragma once
 
 namespace qv {

@@ -4,16 +4,17 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
-#include <new>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "runtime/allocate_array.hpp"
+#include "runtime/available_memory.hpp"
 #include "runtime/fatal.hpp"
 #include "runtime/files.hpp"
 #include "runtime/listio.hpp"
 #include "model/fem_globalmodule.hpp"
 #include "fieldsolver/meshingdep.hpp"
+#include "simulation/memory_need.hpp"
 #include "simulation/method_code.hpp"
 #include "simulation/output_names.hpp"
 #include "simulation/wavecalculator.hpp"
@@ -35,20 +36,28 @@ std::string show(const double v) {
 std::string show(const int v) { return std::to_string(v); }
 std::string show(const std::string_view v) { return "'" + std::string(v) + "'"; }
 
-// Ends the run on a setting that the run cannot work with.
+// "setting = value", as the messages name a setting.
 template <class T>
-[[noreturn]] void reject(const int record, const std::string_view setting, const T& value,
-                         const std::string_view why) {
+std::string named(const std::string_view setting, const T& value) {
+  return std::string(setting) + " = " + show(value);
+}
+
+// Ends the run on settings that the run cannot work with.
+[[noreturn]] void reject_settings(const long long record, const std::string_view settings, const std::string_view why) {
   std::string m(settings_file_name());
   m += " record ";
   m += std::to_string(record);
   m += ": ";
-  m += setting;
-  m += " = ";
-  m += show(value);
+  m += settings;
   m += ": ";
   m += why;
   rt::fatal(m);
+}
+
+template <class T>
+[[noreturn]] void reject(const long long record, const std::string_view setting, const T& value,
+                         const std::string_view why) {
+  reject_settings(record, named(setting, value), why);
 }
 
 bool positive(const double v) { return v > 0.0 && std::isfinite(v); }
@@ -58,8 +67,32 @@ void check_positive(const int record, const std::string_view setting, const doub
   if (!positive(v)) reject(record, setting, v, std::string(what) + " must be a finite number greater than 0");
 }
 
+void check_finite(const long long record, const std::string_view setting, const double v, const std::string_view what) {
+  if (!std::isfinite(v)) reject(record, setting, v, std::string(what) + " must be a finite number");
+}
+
 void check_gauge(const int record, const std::string_view setting, const double v, const double l) {
   if (!inside_tank(v, l)) reject(record, setting, v, "must lie in the tank, at or after 0 and before l = " + show(l));
+}
+
+// A count whose arrays are indexed from 1 by 32-bit integers: the loops over
+// them step one past the count, so the largest 32-bit value is out.
+void check_count(const long long record, const std::string_view setting, const int count, const std::string_view what) {
+  if (count == INT_MAX) {
+    reject(record, setting, count, std::string(what) + " must be at most " + std::to_string(INT_MAX - 1));
+  }
+}
+
+// Ends the run when the arrays that some settings size need more memory
+// than the run can have (record 0: the whole run).
+void check_memory(const long long record, const std::string_view settings, const std::string_view arrays,
+                  const std::uint64_t need, const rt::MemoryLimit& memory) {
+  if (need <= memory.bytes) return;
+  const std::string why = std::string(arrays) + " need " + show_bytes(need) + " bytes, more than the " +
+                          std::to_string(memory.bytes) + " bytes of memory the run can have (" +
+                          std::string(memory.source) + ")";
+  if (record > 0) reject_settings(record, settings, why);
+  rt::fatal(std::string(settings_file_name()) + ": " + std::string(settings) + ": " + why);
 }
 
 // Files a run writes besides the output names ("FEMNODE.DAT.tmp": the node
@@ -99,10 +132,6 @@ void check_run_name(const int record) {
   }
 }
 
-[[noreturn]] void allocation_failed(const char* what) {
-  rt::fatal(std::string("input_femdata: cannot allocate the model state (") + what + ")");
-}
-
 void write_run_summary() {
   const FemGlobalModule& fem = fem_globalmodule();
   rt::OutFile f;
@@ -129,34 +158,34 @@ void allocate_model_state() {
   const int ncol = fem.nx + 1;
   const int entries = 2 * fem.ncycle + 1;
   {
-    fem.x.allocate(ncol);
-    fem.eta.allocate(ncol);
-    fem.fps.allocate(fem.nfps);
-    fem.mu.allocate(ncol);
-    fem.ptem.allocate(fem.nfps);
-    fem.x1.allocate(ncol);
-    fem.y1.allocate(ncol);
-    fem.coord.allocate(fem.node, 2);
-    fem.elenod.allocate(fem.element, 3);
-    fem.pp.allocate(fem.node);
-    fem.v1.allocate(ncol);
-    fem.v2.allocate(ncol);
-    fem.etax.allocate(ncol);
-    fem.inpeta.allocate(entries);
-    fem.inpvel.allocate(entries);
-    fem.inpacc.allocate(entries);
-    fem.boundx.allocate(fem.nz + 1);
-    fem.boundy.allocate(fem.nz + 1);
-    fem.boundphi.allocate(fem.nz + 1);
+    rt::allocate_array(fem.x, "x", ncol);
+    rt::allocate_array(fem.eta, "eta", ncol);
+    rt::allocate_array(fem.fps, "fps", fem.nfps);
+    rt::allocate_array(fem.mu, "mu", ncol);
+    rt::allocate_array(fem.ptem, "ptem", fem.nfps);
+    rt::allocate_array(fem.x1, "x1", ncol);
+    rt::allocate_array(fem.y1, "y1", ncol);
+    rt::allocate_array(fem.coord, "coord", fem.node, 2);
+    rt::allocate_array(fem.elenod, "elenod", fem.element, 3);
+    rt::allocate_array(fem.pp, "pp", fem.node);
+    rt::allocate_array(fem.v1, "v1", ncol);
+    rt::allocate_array(fem.v2, "v2", ncol);
+    rt::allocate_array(fem.etax, "etax", ncol);
+    rt::allocate_array(fem.inpeta, "inpeta", entries);
+    rt::allocate_array(fem.inpvel, "inpvel", entries);
+    rt::allocate_array(fem.inpacc, "inpacc", entries);
+    rt::allocate_array(fem.boundx, "boundx", fem.nz + 1);
+    rt::allocate_array(fem.boundy, "boundy", fem.nz + 1);
+    rt::allocate_array(fem.boundphi, "boundphi", fem.nz + 1);
     if (fem.tmeth == "ABM") {
       fem.selfstarter = 5;
-      abm.oldfps.allocate(ncol, 3);
-      abm.oldv1.allocate(ncol, 3);
-      abm.oldv2.allocate(ncol, 3);
-      abm.curps.allocate(ncol);
-      abm.ips.allocate(ncol);
-      abm.xco.allocate(ncol);
-      abm.yco.allocate(ncol);
+      rt::allocate_array(abm.oldfps, "oldfps", ncol, 3);
+      rt::allocate_array(abm.oldv1, "oldv1", ncol, 3);
+      rt::allocate_array(abm.oldv2, "oldv2", ncol, 3);
+      rt::allocate_array(abm.curps, "curps", ncol);
+      rt::allocate_array(abm.ips, "ips", ncol);
+      rt::allocate_array(abm.xco, "xco", ncol);
+      rt::allocate_array(abm.yco, "yco", ncol);
       abm.prev = 0;
     } else {
       fem.selfstarter = fem.ncycle + 1;
@@ -165,10 +194,15 @@ void allocate_model_state() {
   fem.ierr = 0;
 }
 
+// The still surface's abscissa of node j: ((j-1)*l)/nx.
+double surface_abscissa(const int j, const double l, const int nx) {
+  return (static_cast<double>(j - 1) * l) / static_cast<double>(nx);
+}
+
 void set_initial_state() {
   FemGlobalModule& fem = fem_globalmodule();
   for (int j = 1; j <= fem.nx + 1; ++j) {
-    fem.x(j) = (static_cast<double>(j - 1) * fem.l) / static_cast<double>(fem.nx);
+    fem.x(j) = surface_abscissa(j, fem.l, fem.nx);
     fem.eta(j) = 0.0;
     fem.fps(j) = 0.0;
     fem.x1(j) = 0.0;
@@ -223,6 +257,8 @@ void read_wave_maker(rt::ListReader& rd, const bool echo, rt::InFile& series_fil
     series_file = rt::InFile::open(file_name(fem.ifile));
   } else {
     rd.read(fem.def, fem.amp);
+    check_finite(10, "def", fem.def, "the paddle stroke");
+    check_finite(10, "amp", fem.amp, "the target wave amplitude");
     rd.read(fem.omg);
     check_positive(11, "omg", fem.omg, "the angular frequency of the regular wave");
     fem.wp = c628 / fem.omg;
@@ -232,14 +268,19 @@ void read_wave_maker(rt::ListReader& rd, const bool echo, rt::InFile& series_fil
 // Records 12-14: steps, time step, data window and snapshot interval.  The
 // time series is read and checked straight after the time step, so that a
 // bad one leaves the run summary and the signal table of the previous run
-// untouched.
-void read_time_stepping(rt::ListReader& rd, const bool echo, rt::InFile& series_file, WavemakerSeries& series) {
+// untouched.  The data window is only carried along, so it is not checked;
+// any snapshot interval has a meaning (0 or less: the first and the last
+// step only).
+void read_time_stepping(rt::ListReader& rd, const bool echo, rt::InFile& series_file, WavemakerSeries& series,
+                        const rt::MemoryLimit& memory) {
   FemGlobalModule& fem = fem_globalmodule();
   rt::OutFile& con = rt::console();
   rd.read(fem.ncycle);
   if (fem.ncycle > (INT_MAX - 1) / 2 || fem.ncycle < INT_MIN / 2) {
     reject(12, "ncycle", fem.ncycle, "the signal table of 2*ncycle+1 entries would not fit a 32-bit count");
   }
+  check_memory(12, named("ncycle", fem.ncycle), "the wave-maker signal table and its working arrays",
+               memory_need(fem).signal, memory);
   fem.inti = 0.0;
   rd.read(fem.dt);
   check_positive(13, "dt", fem.dt, "the time step");
@@ -276,10 +317,14 @@ int read_method(rt::ListReader& rd, const bool echo) {
 }
 
 // Records 17-21: beach, mesh and the six fixed gauges.
-void read_beach_and_mesh(rt::ListReader& rd, const bool echo, const int code) {
+void read_beach_and_mesh(rt::ListReader& rd, const bool echo, const int code, const rt::MemoryLimit& memory) {
   FemGlobalModule& fem = fem_globalmodule();
   if (echo) rt::list_write(rt::console(), "Length of the beach(NEGATIVE VALUE- NO BEACH)");
   rd.read(fem.lbeach);
+  // Any negative length, -inf included, means no beach.
+  if (!std::isfinite(fem.lbeach) && !(fem.lbeach < 0.0)) {
+    reject(17, "lbeach", fem.lbeach, "the beach length must be a finite number, or negative for no beach");
+  }
   rd.read(fem.nx);
   if (fem.nx < 1 || fem.nx > max_surface_nodes - 1) {
     reject(18, "nx", fem.nx, "the number of cells along the tank must lie from 1 to 2499");
@@ -303,6 +348,8 @@ void read_beach_and_mesh(rt::ListReader& rd, const bool echo, const int code) {
       reject(19, "nz", fem.nz, "the mesh of (nx+1)*(nz+1) nodes is too large for 32-bit node numbers");
     }
   }
+  check_memory(19, named("nx", fem.nx) + ", " + named("nz", fem.nz),
+               "the mesh arrays, the mesh topology and the band solver's workspace", memory_need(fem).mesh, memory);
   rd.read(fem.alpha);
   if (!(fem.alpha != 0.0) || !std::isfinite(fem.alpha)) {
     reject(20, "alpha", fem.alpha, "the stretching parameter must be a finite number other than 0");
@@ -348,19 +395,24 @@ void set_dirichlet_nodes() {
   fem.dirch = "N";
   fem.nfps = fem.nx + 1;
   fem.nfps1 = fem.nx + 1;
-  fem.bcdof.allocate(fem.nfps);
+  rt::allocate_array(fem.bcdof, "bcdof", fem.nfps);
   for (int j = 1; j <= fem.nfps; ++j) fem.bcdof(j) = j * (fem.nz + 1);
   rt::list_write(con, "EXTRACT FOR MLPG(Y/N)");
   fem.extra4mlpg = "N";
 }
 
-// Record 24: the vertical output sections, checked exactly as the pressure
-// output steps through them.
-void read_sections(rt::ListReader& rd, const bool echo) {
+// Record 24: the vertical output sections, their counts and arrays checked
+// first, then each section exactly as the pressure output steps through
+// them.
+void read_sections(rt::ListReader& rd, const bool echo, const rt::MemoryLimit& memory) {
   FemGlobalModule& fem = fem_globalmodule();
   rt::OutFile& con = rt::console();
   if (echo) rt::list_write(con, "INPUT EXTRACTION LOCATION FOR WEAKLY COUPLED MODEL ");
   rd.read(fem.xmov1, fem.xmov2, fem.nxmov, fem.nymov);
+  check_count(24, "nxmov", fem.nxmov, "the number of intervals between the sections (nxmov+1 sections)");
+  check_count(24, "nymov", fem.nymov, "the number of points on each section");
+  check_memory(24, named("nxmov", fem.nxmov) + ", " + named("nymov", fem.nymov), "the output sections",
+               memory_need(fem).sections, memory);
   double section = fem.xmov1;
   for (int s = 0; s <= fem.nxmov; ++s) {
     if (!inside_tank(section, fem.l)) {
@@ -373,24 +425,42 @@ void read_sections(rt::ListReader& rd, const bool echo) {
   if (echo) rt::list_write(con, fem.xmov1, fem.xmov2, fem.nxmov, fem.nymov);
 }
 
-// Record 25 and one record per pressure gauge.  Returns the number of the
-// record that follows them.
-int read_pressure_gauges(rt::ListReader& rd) {
+// Record 25 and one record per pressure gauge.  A gauge outside the tank is
+// allowed (it takes the values of the gauge before it), but it must have a
+// position.  Returns the number of the record that follows them.
+long long read_pressure_gauges(rt::ListReader& rd, const rt::MemoryLimit& memory) {
   FemGlobalModule& fem = fem_globalmodule();
   rd.read(fem.nopress);
-  fem.xpress.allocate(fem.nopress);
-  fem.ypress.allocate(fem.nopress);
-  for (int i = 1; i <= fem.nopress; ++i) rd.read(fem.xpress(i), fem.ypress(i));
-  return 26 + (fem.nopress > 0 ? fem.nopress : 0);
+  check_count(25, "nopress", fem.nopress, "the number of pressure gauges");
+  check_memory(25, named("nopress", fem.nopress), "the pressure gauges", memory_need(fem).gauges, memory);
+  rt::allocate_array(fem.xpress, "xpress", fem.nopress);
+  rt::allocate_array(fem.ypress, "ypress", fem.nopress);
+  for (int i = 1; i <= fem.nopress; ++i) {
+    rd.read(fem.xpress(i), fem.ypress(i));
+    const long long record = 25LL + i;
+    std::string gauge = "(";
+    gauge += std::to_string(i);
+    gauge += ')';
+    check_finite(record, "xpress" + gauge, fem.xpress(i), "the abscissa of a pressure gauge");
+    check_finite(record, "ypress" + gauge, fem.ypress(i), "the ordinate of a pressure gauge");
+  }
+  return 26LL + (fem.nopress > 0 ? fem.nopress : 0);
 }
 
 // The bed-profile record, read only over a raised bed (h other than h0, NaN
-// included); a flat bed puts the four abscissae at 10000.  Returns the
-// number of the record that follows.
-int read_bed_profile(rt::ListReader& rd, const int record) {
+// included); a flat bed puts the four abscissae at 10000.  When the raised
+// part runs on to the wall (slopecb is the wall node's abscissa), the mesher
+// never reads slopedb.  Returns the number of the record that follows.
+long long read_bed_profile(rt::ListReader& rd, const long long record) {
   FemGlobalModule& fem = fem_globalmodule();
   if (fem.h != fem.h0) {
     rd.read(fem.slopeab, fem.slopebb, fem.slopecb, fem.slopedb);
+    check_finite(record, "slopeab", fem.slopeab, "the start of the bed's up-slope");
+    check_finite(record, "slopebb", fem.slopebb, "the end of the bed's up-slope");
+    check_finite(record, "slopecb", fem.slopecb, "the end of the raised bed");
+    if (bed_case(fem.slopecb, surface_abscissa(fem.nx + 1, fem.l, fem.nx)) == BedCase::down_slope) {
+      check_finite(record, "slopedb", fem.slopedb, "the end of the bed's down-slope");
+    }
     return record + 1;
   }
   fem.slopeab = 10000.0;
@@ -401,7 +471,7 @@ int read_bed_profile(rt::ListReader& rd, const int record) {
 }
 
 // The last record: the probes, each checked where the running sum puts it.
-void read_probes(rt::ListReader& rd, const int record) {
+void read_probes(rt::ListReader& rd, const long long record) {
   FemGlobalModule& fem = fem_globalmodule();
   rd.read(fem.noxwp, fem.stxwp, fem.intxwp);
   if (fem.noxwp < 1 || fem.noxwp > max_probes) {
@@ -416,19 +486,20 @@ void read_probes(rt::ListReader& rd, const int record) {
                  " must lie in the tank, at or after 0 and before l = " + show(fem.l));
     }
   }
-  fem.xwp.allocate(fem.noxwp);
-  fem.ywp.allocate(fem.noxwp, 3);
+  rt::allocate_array(fem.xwp, "xwp", fem.noxwp);
+  rt::allocate_array(fem.ywp, "ywp", fem.noxwp, 3);
   fem.xwp(1) = fem.stxwp;
   for (int k = 2; k <= fem.noxwp; ++k) fem.xwp(k) = fem.xwp(k - 1) + fem.intxwp;
 }
 
 // What every run sets once the settings are known: the coupling arrays and
-// the derived values.
-void derive_settings() {
+// the derived values; then the memory that all arrays of the run need is
+// checked, before the run summary is written.
+void derive_settings(const rt::MemoryLimit& memory) {
   FemGlobalModule& fem = fem_globalmodule();
   fem.neum = "N";
-  fem.fnr.allocate(fem.nz);
-  fem.fntr.allocate(fem.nz);
+  rt::allocate_array(fem.fnr, "fnr", fem.nz);
+  rt::allocate_array(fem.fntr, "fntr", fem.nz);
   fem.fnr.fill(0.0);
   fem.fntr.fill(0.0);
   fem.wp = c628 / fem.omg;
@@ -439,9 +510,14 @@ void derive_settings() {
   fem.itec = 1;
   fem.smooth = "NO";
   fem.node = (fem.nz + 1) * (fem.nx + 1);
+  check_memory(0,
+               named("ncycle", fem.ncycle) + ", " + named("nx", fem.nx) + ", " + named("nz", fem.nz) + ", " +
+                   named("nxmov", fem.nxmov) + ", " + named("nymov", fem.nymov) + ", " +
+                   named("nopress", fem.nopress) + ", " + named("noxwp", fem.noxwp),
+               "the arrays of the run", memory_need(fem).total(), memory);
 }
 
-void new_run() {
+void new_run(const rt::MemoryLimit& memory) {
   FemGlobalModule& fem = fem_globalmodule();
   rt::InFile settings = rt::InFile::open(settings_file_name());
   rt::ListReader rd(settings);
@@ -455,18 +531,18 @@ void new_run() {
   rt::InFile series_file;
   WavemakerSeries series;
   read_wave_maker(rd, true, series_file);
-  read_time_stepping(rd, true, series_file, series);
+  read_time_stepping(rd, true, series_file, series, memory);
   const int code = read_method(rd, true);
-  read_beach_and_mesh(rd, true, code);
+  read_beach_and_mesh(rd, true, code, memory);
   read_integrator(rd);
   read_run_name(rd);
   set_dirichlet_nodes();
-  read_sections(rd, true);
-  int record = read_pressure_gauges(rd);
+  read_sections(rd, true, memory);
+  long long record = read_pressure_gauges(rd, memory);
   record = read_bed_profile(rd, record);
   read_probes(rd, record);
   settings.close();
-  derive_settings();
+  derive_settings(memory);
 
   write_run_summary();
   allocate_model_state();
@@ -479,15 +555,8 @@ void new_run() {
 
 }  // namespace
 
-void input_femdata() {
-  // Any array of the state that cannot be had ends the run, naming why.
-  try {
-    new_run();
-  } catch (const std::bad_alloc&) {
-    allocation_failed("out of memory");
-  } catch (const std::length_error&) {
-    allocation_failed("extent too large");
-  }
-}
+void input_femdata() { input_femdata(rt::available_memory()); }
+
+void input_femdata(const rt::MemoryLimit& memory) { new_run(memory); }
 
 }  // namespace qv

@@ -1,6 +1,8 @@
 // Per-step result files; see store_data.hpp.
 #include "simulation/store_data.hpp"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <span>
 #include <string>
@@ -91,6 +93,13 @@ void open_step_files(const FemGlobalModule& s, ResultFiles& files) {
   files.probes.commit();
 }
 
+// The snapshot step after itec.  A schedule that runs out of the 32-bit range
+// stays at its end, which no step reaches (ncycle is below half of it).
+int next_snapshot_step(const int itec, const int itervec) {
+  const long long next = static_cast<long long>(itec) + itervec;
+  return static_cast<int>(std::clamp<long long>(next, INT_MIN, INT_MAX));
+}
+
 // A Tecplot zone of the latest mesh and the surface profile; itec moves on.
 void write_snapshot(FemGlobalModule& s, ResultFiles& files) {
   rt::list_to(files.mesh.buffer(), "ZONE  N  = ", s.node, "  E =", s.element, "  F = FEPOINT", "  ET=TRIANGLE");
@@ -102,7 +111,7 @@ void write_snapshot(FemGlobalModule& s, ResultFiles& files) {
     rt::list_to(prof, s.x(j), s.eta(j), s.ti);
     files.profiles.commit();
   }
-  s.itec = s.itec + s.itervec;
+  s.itec = next_snapshot_step(s.itec, s.itervec);
 }
 
 // "FEMNODE.DAT": the node coordinates of the latest mesh, rewritten through

@@ -42,10 +42,15 @@ WavemakerSeries read_wavemaker_series(rt::InFile& file, const double inti) {
               ": at least two samples are needed to interpolate");
   }
   WavemakerSeries series;
-  for (int i = 1; i <= n; ++i) {
+  for (int i = 0; i < n; ++i) {
     double time = 0.0;
     double displacement = 0.0;
     reader.read(time, displacement);
+    if (!std::isfinite(time) || !std::isfinite(displacement)) {
+      const char* const what = std::isfinite(time) ? "displacement" : "sample time";
+      rt::fatal(where + " record " + std::to_string(i + 2LL) + ": " + what + " = " +
+                show(std::isfinite(time) ? displacement : time) + ": the samples must be finite numbers");
+    }
     series.time.push_back(time);
     series.displacement.push_back(displacement);
   }

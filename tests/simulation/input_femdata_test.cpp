@@ -3,10 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "runtime/available_memory.hpp"
+#include "runtime/fatal.hpp"
+#include "runtime/format.hpp"
 #include "model/fem_globalmodule.hpp"
+#include "simulation/memory_need.hpp"
 #include "support/testsupport.hpp"
 #include "startup_support.hpp"
 
@@ -149,12 +158,12 @@ TEST_F(InputFemdata, EachPlatformReadsItsOwnSettingsFile) {
   qvtest::write_file(dir.file("FEMINPUT.DAT"), bad.text());
   qv::reset_model_state();
   qv::fem_globalmodule().platform = qv::Platform::macos_records;
-  const std::string rejected = qvtest::fatal_message(qv::input_femdata);
+  const std::string rejected = qvtest::fatal_message([] { qv::input_femdata(); });
   EXPECT_NE(rejected.find("FEMINPUT.DAT record 8: l = 0"), std::string::npos) << rejected;
   std::remove(dir.file("FEMINPUT.DAT").c_str());
   qv::reset_model_state();
   qv::fem_globalmodule().platform = qv::Platform::macos_records;
-  const std::string missing = qvtest::fatal_message(qv::input_femdata);
+  const std::string missing = qvtest::fatal_message([] { qv::input_femdata(); });
   EXPECT_NE(missing.find("FEMINPUT.DAT"), std::string::npos) << missing;
   EXPECT_FALSE(qvtest::file_exists(dir.file("FEMINPUT.DAT")));
 }
@@ -187,6 +196,90 @@ TEST_F(InputFemdata, StartUpDecidesTheBedCase) {
     ASSERT_EQ(fem.x(4), 0x1.999999999999bp+0) << c.name;
     EXPECT_EQ(fem.bedcase, c.want) << c.name;
   }
+}
+
+// The names of the files in a folder.
+std::set<std::string> files_in(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
+// The message of the Fatal that a start-up against the limit raises, or ""
+// when it goes through.
+std::string start_up_message(const Settings& s, const rt::MemoryLimit& limit) {
+  qvtest::write_file("FEMINPUT.dat", s.text());
+  qv::reset_model_state();
+  try {
+    qv::input_femdata(limit);
+  } catch (const rt::Fatal& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// Counts whose arrays need more memory than a machine may have, against
+// a given limit of 1 GB: each is rejected at its record, before any array is
+// allocated or any file written, naming the settings and both byte counts.
+TEST_F(InputFemdata, CountsWhoseArraysExceedTheMemoryLimit) {
+  struct Case {
+    const char* what;
+    std::function<void(Settings&)> change;
+    std::vector<std::string> message;
+  };
+  const rt::MemoryLimit limit{1000000000, "the test limit"};
+  const std::vector<Case> cases = {
+      // 2*ncycle+1 = 2147483647 entries of inpeta, inpvel and inpacc.
+      {"signal table", [](Settings& s) { s.ncycle = "1073741823"; },
+       {"FEMINPUT.dat record 12: ncycle = 1073741823: the wave-maker signal table and its working arrays need "
+        "51539607528 bytes, more than the 1000000000 bytes of memory the run can have (the test limit)"}},
+      // 200000001 entries of the three tables, the target times, the grid
+      // displacements and the spline's four work arrays (one entry more).
+      {"time-series signal", [](Settings& s) { s.series("series.dat"); s.ncycle = "100000000"; },
+       {"record 12: ncycle = 100000000", "need 14400000104 bytes"}},
+      {"mesh of 40 by 10000 cells", [](Settings& s) { s.nx = "40"; s.nz = "10000"; },
+       {"record 19: nx = 40, nz = 10000", "more than the 1000000000 bytes"}},
+      // 3 sections, 2e9 points: secx, secy and the seven point arrays.
+      {"sections of 2e9 points", [](Settings& s) { s.sections = "0.5 1.5 2 2000000000"; },
+       {"record 24: nxmov = 2, nymov = 2000000000: the output sections need 160000000024 bytes"}},
+      {"sections of 2^31-1", [](Settings& s) { s.sections = "0.5 1.5 2147483646 5"; },
+       {"record 24: nxmov = 2147483646, nymov = 5"}},
+      {"2^31-2 pressure gauges", [](Settings& s) { s.nopress = "2147483646"; },
+       {"record 25: nopress = 2147483646: the pressure gauges need"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qvtest::ScratchDir scratch;
+    qvtest::write_file(scratch.file("series.dat"), "2\n-1.0 0.0\n1.0e9 1.0\n");
+    Settings s;
+    c.change(s);
+    const std::string m = start_up_message(s, limit);
+    for (const std::string& want : c.message) EXPECT_NE(m.find(want), std::string::npos) << want << "\n" << m;
+    EXPECT_EQ(files_in(scratch.path()), (std::set<std::string>{"FEMINPUT.dat", "series.dat"}));
+    EXPECT_FALSE(qv::fem_globalmodule().coord.allocated());
+  }
+}
+
+// Every count fits on its own, but not all arrays together: the whole run is
+// checked before its summary is written, and a need equal to the limit fits.
+TEST_F(InputFemdata, WholeRunIsCheckedAgainstTheLimit) {
+  Settings s;
+  s.nx = "40";
+  s.nz = "100";
+  s.sections = "0.5 1.5 2 100000";
+  s.press.assign(20000, "1.0 -0.5");
+  ASSERT_EQ(start_up_message(s, rt::available_memory()), "");
+  const qv::MemoryNeed need = qv::memory_need(qv::fem_globalmodule());
+  const std::uint64_t total = need.total();
+  std::filesystem::remove(dir.file("tiny INFO.dat"));
+  std::filesystem::remove(dir.file("INPUTSIGNAL.DAT"));
+
+  const std::string m = start_up_message(s, rt::MemoryLimit{total - 1, "the test limit"});
+  EXPECT_EQ(m, "FEMINPUT.dat: ncycle = 0, nx = 40, nz = 100, nxmov = 2, nymov = 100000, nopress = 20000, "
+               "noxwp = 3: the arrays of the run need " + std::to_string(total) + " bytes, more than the " +
+               std::to_string(total - 1) + " bytes of memory the run can have (the test limit)");
+  EXPECT_EQ(files_in(dir.path()), std::set<std::string>{"FEMINPUT.dat"});
+  EXPECT_EQ(start_up_message(s, rt::MemoryLimit{total, "the test limit"}), "");
 }
 
 }  // namespace

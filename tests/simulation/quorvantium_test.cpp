@@ -170,6 +170,27 @@ struct Rejected {
 
 const std::string good_series = "3\n-1.0 0.0\n1.0 0.1\n2.0 0.0\n";
 
+// Runs a rejected case in a folder holding result files of an earlier run:
+// exit status 1, a message holding the texts wanted, the folder untouched.
+void expect_rejected(const Rejected& c) {
+  SCOPED_TRACE(c.what);
+  qvtest::ScratchDir dir;
+  Settings s;
+  c.change(s);
+  qvtest::write_file(dir.file("FEMINPUT.dat"), s.text());
+  // Result files of an earlier run, which a rejected run must leave alone.
+  qvtest::write_file(dir.file("tiny INFO.dat"), "earlier summary\n");
+  qvtest::write_file(dir.file("INPUTSIGNAL.DAT"), "earlier signal\n");
+  qvtest::write_file(dir.file("ID.dat"), "earlier table\n");
+  for (const auto& [name, text] : c.extra_files) qvtest::write_file(dir.file(name), text);
+  const auto before = snapshot(dir.path());
+  const qvtest::RunResult r = qvtest::run_program(dir.path());
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(qvtest::count_of(r.out, " RUNNING TIMESTEP="), 0U);
+  for (const std::string& m : c.message) EXPECT_NE(r.err.find(m), std::string::npos) << "wanted: " << m << "\n" << r.err;
+  EXPECT_EQ(snapshot(dir.path()), before);
+}
+
 TEST(Startup, RejectedSettingsEndTheRunBeforeAnyResultFile) {
   const std::vector<Rejected> cases = {
       {"tank length zero", [](Settings& s) { s.length = "0"; }, {"record 8", "l = 0"}},
@@ -248,23 +269,97 @@ TEST(Startup, RejectedSettingsEndTheRunBeforeAnyResultFile) {
        {{"series.dat", "3\n-1.0 0.0\n1.0 0.1\n"}}},
       {"continuation run", [](Settings& s) { s.start = "2"; }, {"record 6", "start mode = 2", "continuation"}},
   };
-  for (const Rejected& c : cases) {
+  for (const Rejected& c : cases) expect_rejected(c);
+}
+
+// Counts whose sums overflow 32 bits, arrays beyond any machine's memory
+// (more than 2^50 bytes), and reals that are not finite.
+TEST(Startup, OverflowingCountsHugeArraysAndNonFiniteSettingsAreRejected) {
+  const std::vector<Rejected> cases = {
+      {"sections of one abscissa, nxmov 2^31-1",
+       [](Settings& s) { s.length = "16.8"; s.sections = "2.0 2.0 2147483647 5"; },
+       {"record 24", "nxmov = 2147483647"}},
+      {"sections across the tank, nxmov 2^31-1",
+       [](Settings& s) { s.length = "4.0"; s.sections = "0.5 3.5 2147483647 3"; },
+       {"record 24", "nxmov = 2147483647"}},
+      {"nymov 2^31-1", [](Settings& s) { s.sections = "0.5 1.5 2 2147483647"; }, {"record 24", "nymov = 2147483647"}},
+      {"nopress 2^31-1", [](Settings& s) { s.nopress = "2147483647"; }, {"record 25", "nopress = 2147483647"}},
+      {"section points beyond 64 bits", [](Settings& s) { s.sections = "0.5 1.5 2147483646 2000000000"; },
+       {"record 24", "nxmov = 2147483646, nymov = 2000000000", "need more than 18446744073709551614 bytes",
+        "bytes of memory the run can have"}},
+      {"band matrix of 2^53 bytes", [](Settings& s) { s.nx = "40"; s.nz = "5000000"; },
+       {"record 19", "nx = 40, nz = 5000000", "the band solver's workspace need", "bytes of memory the run can have"}},
+      {"beach length NaN", [](Settings& s) { s.lbeach = "nan"; }, {"record 17", "lbeach = nan"}},
+      {"beach length +inf", [](Settings& s) { s.lbeach = "+inf"; }, {"record 17", "lbeach = inf"}},
+      {"target amplitude NaN", [](Settings& s) { s.rec10 = "0.25 nan"; }, {"record 10", "amp = nan"}},
+      {"target amplitude inf", [](Settings& s) { s.rec10 = "0.25 inf"; }, {"record 10", "amp = inf"}},
+      {"target amplitude -inf", [](Settings& s) { s.rec10 = "0.25 -Infinity"; }, {"record 10", "amp = -inf"}},
+      {"stroke inf", [](Settings& s) { s.rec10 = "inf 0.5"; }, {"record 10", "def = inf"}},
+      {"gauge abscissa NaN", [](Settings& s) { s.press = {"nan -0.5"}; }, {"record 26", "xpress(1) = nan"}},
+      {"gauge ordinate -inf", [](Settings& s) { s.press = {"1.0 -inf"}; }, {"record 26", "ypress(1) = -inf"}},
+      {"second gauge abscissa inf", [](Settings& s) { s.press = {"1.0 -0.5", "inf -0.5"}; },
+       {"record 27", "xpress(2) = inf"}},
+      {"bed up-slope start NaN", [](Settings& s) { s.depths = "1.0 0.5"; s.slopes = "nan 1.0 1.5 1.8"; },
+       {"record 27", "slopeab = nan"}},
+      {"raised bed end inf", [](Settings& s) { s.depths = "1.0 0.5"; s.slopes = "0.5 1.0 inf 1.8"; },
+       {"record 27", "slopecb = inf"}},
+      {"down-slope end NaN", [](Settings& s) { s.depths = "1.0 0.5"; s.slopes = "0.5 1.0 1.5 nan"; },
+       {"record 27", "slopedb = nan"}},
+      {"series sample time NaN", [](Settings& s) { s.series("series.dat"); },
+       {"series.dat", "record 3", "sample time = nan"}, {{"series.dat", "3\n-1.0 0.0\nnan 0.1\n2.0 0.0\n"}}},
+      {"series displacement inf", [](Settings& s) { s.series("series.dat"); },
+       {"series.dat", "record 4", "displacement = inf"}, {{"series.dat", "3\n-1.0 0.0\n1.0 0.1\n2.0 inf\n"}}},
+  };
+  for (const Rejected& c : cases) expect_rejected(c);
+}
+
+// The bundled example with one record changed to a value at the edge of what
+// it means: each run completes (the sanitizer build checks that no count
+// overflows on the way).
+TEST(Startup, ExtremeValidSettingsRunToTheEnd) {
+  struct Accepted {
+    const char* what;
+    std::map<int, std::string> records;
+    std::function<void(const qvtest::ScratchDir&, const qvtest::RunResult&)> check;
+  };
+  const auto zones = [](std::size_t n) {
+    return [n](const qvtest::ScratchDir& dir, const qvtest::RunResult&) {
+      EXPECT_EQ(qvtest::count_of(qvtest::read_file(dir.file("beach V.PLT")), " ZONE  N  = "), n);
+    };
+  };
+  const auto no_regrid = [](const qvtest::ScratchDir&, const qvtest::RunResult& r) {
+    EXPECT_EQ(qvtest::count_of(r.out, "ENTERING REGRID"), 0U);
+  };
+  const auto file_holds = [](const char* name, std::vector<std::string> texts) {
+    return [name, texts](const qvtest::ScratchDir& dir, const qvtest::RunResult&) {
+      const std::string t = qvtest::read_file(dir.file(name));
+      for (const std::string& x : texts) EXPECT_NE(t.find(x), std::string::npos) << name << " wants " << x;
+    };
+  };
+  const std::vector<Accepted> cases = {
+      {"snapshot interval 2^31-1: snapshots at the first and the last step", {{14, "0.0 15.0 2147483647"}},
+       zones(2)},
+      {"snapshot interval -2^31", {{14, "0.0 15.0 -2147483648"}}, zones(2)},
+      {"regridding interval 2^31-1", {{15, "2147483647"}}, no_regrid},
+      {"regridding interval -2^31", {{15, "-2147483648"}}, no_regrid},
+      {"no beach, lbeach -inf", {{17, "-inf"}}, file_holds("beach INFO.dat", {"-Infinity"})},
+      {"data window carried as read", {{14, "nan inf 20"}}, file_holds("beach .CON", {"NaN", "Infinity"})},
+      {"one probe with a spacing of NaN", {{28, "1 0.5 nan"}}, file_holds("beach out.dat", {"0.50000"})},
+      {"raised bed to the wall, slopedb unread", {{7, "1.0 0.5"}, {28, "4.0 6.0 16.8 nan"}, {29, "10 0.5 1.0"}},
+       zones(2)},
+      // In no element: the first gauge takes zero phi_t and velocity, so
+      // p = -g*y = 4.905 at y = -0.5.
+      {"pressure gauge far outside the tank", {{26, "1.0e6 -0.5"}},
+       file_holds("beach PRESS.dat", {"        0.00000        4.90500        0.00000        0.00000"})},
+  };
+  for (const Accepted& c : cases) {
     SCOPED_TRACE(c.what);
     qvtest::ScratchDir dir;
-    Settings s;
-    c.change(s);
-    qvtest::write_file(dir.file("FEMINPUT.dat"), s.text());
-    // Result files of an earlier run, which a rejected run must leave alone.
-    qvtest::write_file(dir.file("tiny INFO.dat"), "earlier summary\n");
-    qvtest::write_file(dir.file("INPUTSIGNAL.DAT"), "earlier signal\n");
-    qvtest::write_file(dir.file("ID.dat"), "earlier table\n");
-    for (const auto& [name, text] : c.extra_files) qvtest::write_file(dir.file(name), text);
-    const auto before = snapshot(dir.path());
+    qvtest::write_file(dir.file("FEMINPUT.dat"), qvtest::bundled_example(c.records));
     const qvtest::RunResult r = qvtest::run_program(dir.path());
-    EXPECT_EQ(r.exit_status, 1);
-    EXPECT_EQ(qvtest::count_of(r.out, " RUNNING TIMESTEP="), 0U);
-    for (const std::string& m : c.message) EXPECT_NE(r.err.find(m), std::string::npos) << "wanted: " << m << "\n" << r.err;
-    EXPECT_EQ(snapshot(dir.path()), before);
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    c.check(dir, r);
   }
 }
 

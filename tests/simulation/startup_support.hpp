@@ -1,9 +1,13 @@
 // A settings file for the start-up tests, record by record, with small
-// defaults: a one-cell tank, regular wave, no steps.
+// defaults: a one-cell tank, regular wave, no steps; and the bundled example
+// with some records changed.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
+
+#include "support/testsupport.hpp"
 
 namespace qvtest {
 
@@ -28,6 +32,7 @@ struct Settings {
   std::string name = "tiny";
   std::string sections = "0.5 1.5 2 3";
   std::vector<std::string> press = {"1.0 -0.5"};
+  std::string nopress;  // written instead of the number of press records when not empty
   std::string slopes;  // written only when not empty
   std::string probes = "3 0.25 0.5";
 
@@ -36,7 +41,7 @@ struct Settings {
     for (const std::string* r : {&start, &depths, &length, &signal, &rec10, &rec11, &ncycle, &dt, &rec14, &smiter,
                                  &method, &lbeach, &nx, &nz, &alpha, &gauges, &tmeth, &name, &sections})
       t += *r + "\n";
-    t += std::to_string(press.size()) + "\n";
+    t += (nopress.empty() ? std::to_string(press.size()) : nopress) + "\n";
     for (const std::string& p : press) t += p + "\n";
     if (!slopes.empty()) t += slopes + "\n";
     t += probes + "\n";
@@ -50,5 +55,19 @@ struct Settings {
     return *this;
   }
 };
+
+// The bundled example's settings file with ncycle 3 (three steps on a mesh of
+// 1809 nodes) and the given records, by number, replaced or added.
+inline std::string bundled_example(const std::map<int, std::string>& records) {
+  std::vector<std::string> lines = lines_of(read_file(QV_SOURCE_DIR "/examples/regular-wave-beach/FEMINPUT.dat"));
+  lines.at(11) = "3";
+  for (const auto& [record, text] : records) {
+    if (lines.size() < static_cast<std::size_t>(record)) lines.resize(static_cast<std::size_t>(record));
+    lines[static_cast<std::size_t>(record - 1)] = text;
+  }
+  std::string t;
+  for (const std::string& l : lines) t += l + "\n";
+  return t;
+}
 
 }  // namespace qvtest
