@@ -147,6 +147,8 @@ void allocate_model_state() {
     fem.boundy.allocate(fem.nz + 1);
     fem.boundphi.allocate(fem.nz + 1);
     if (fem.tmeth == "ABM") {
+      // Allocation clears the history, so a run too short to fill it
+      // never writes a level that nothing has set.
       fem.selfstarter = 5;
       abm.oldfps.allocate(ncol, 3);
       abm.oldv1.allocate(ncol, 3);
@@ -318,10 +320,7 @@ void read_beach_and_mesh(rt::ListReader& rd, const bool echo, const int code) {
 void read_integrator(rt::ListReader& rd) {
   FemGlobalModule& fem = fem_globalmodule();
   rd.read(fem.tmeth);
-  if (fem.tmeth == "ABM") {
-    reject(22, "tmeth", fem.tmeth.trimmed(), "the Adams-Bashforth-Moulton integrator ABM is not built yet; use RK4 or RK2");
-  }
-  if (!(fem.tmeth == "RK4" || fem.tmeth == "RK2")) {
+  if (!(fem.tmeth == "RK4" || fem.tmeth == "RK2" || fem.tmeth == "ABM")) {
     reject(22, "tmeth", fem.tmeth.trimmed(), "the time integrator must be RK4, RK2 or ABM");
   }
 }
