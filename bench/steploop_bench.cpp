@@ -1,7 +1,8 @@
 // Whole time steps of a long "RK4"/"LAN" tank (nx = 1000, nz = 10), and the
 // share of a step that its five Laplace solves take (five times
 // BM_PotentialSolve against BM_TimeStep, and BM_StepShare measuring both in
-// turn).  The steps print their console
+// turn); one "ABM" predictor-corrector step beside one "RK4" step of the same
+// run (BM_AbmStep).  The steps print their console
 // lines on standard output like the program, so run it as
 //   steploop_bench --benchmark_out=steploop.txt --benchmark_out_format=console > /dev/null
 #include <benchmark/benchmark.h>
@@ -27,7 +28,10 @@
 
 namespace {
 
-// Sets up the tank in a scratch folder, as the program's start-up does.
+// Sets up the tank in a scratch folder, as the program's start-up does.  The
+// time step, a quarter of the period/40 that "RK4" takes, keeps the shortest
+// waves of this mesh from growing under "ABM"; the cost of a step does not
+// depend on it.
 void start_tank() {
   static bool started = false;
   if (started) return;
@@ -36,12 +40,15 @@ void start_tank() {
   const char* dir = mkdtemp(tmpl);
   if (dir == nullptr || chdir(dir) != 0) std::abort();
   std::ofstream f("FEMINPUT.dat");
-  f << "steploop benchmark\n\n\n\n\n1\n1.0 1.0\n50.0\n2\n0.01 0.01\n4.18667\n100000\n0.0375\n0.0 100.0 100000000\n"
-       "0\n1\n10.0\n1000\n10\n1.0\n1.0 5.0 10.0 20.0 30.0 45.0\nRK4\nbench\n5.0 25.0 1 5\n1\n10.0 -0.5\n"
+  f << "steploop benchmark\n\n\n\n\n1\n1.0 1.0\n50.0\n2\n0.01 0.01\n4.18667\n100000\n0.009375\n0.0 100.0 100000000\n"
+       "0\n1\n10.0\n1000\n10\n1.0\n1.0 5.0 10.0 20.0 30.0 45.0\nABM\nbench\n5.0 25.0 1 5\n1\n10.0 -0.5\n"
        "5 2.0 5.0\n";
   f.close();
   qv::input_femdata();
   qv::FemGlobalModule& s = qv::fem_globalmodule();
+  // The settings say "ABM", so that start-up allocates its history as the
+  // program does; the run takes "RK4" steps until BM_AbmStep switches.
+  s.tmeth = "RK4";
   qv::meshingdep(s.node, s.nx, s.nz, s.alpha, s.slopeab, s.slopebb, s.slopecb, s.slopedb, s.eta, s.x, s.h, s.h0,
                  s.coord, s.bedcase);
   qv::matrix_details();
@@ -104,6 +111,47 @@ void BM_StepShare(benchmark::State& state) {
   state.counters["share"] = std::chrono::duration<double>(solves).count() / std::chrono::duration<double>(steps).count();
 }
 BENCHMARK(BM_StepShare)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// One "ABM" predictor-corrector step beside one "RK4" step from the same
+// state: each iteration takes an "RK4" step, puts the model state back and
+// takes the "ABM" step with which the run goes on.  The run's first four
+// "ABM" steps are its start-up steps, taken before the timing.  "rk4_ms" and
+// "abm_ms" are the mean steps, "ratio" the one over the other.
+void BM_AbmStep(benchmark::State& state) {
+  start_tank();
+  qv::FemGlobalModule& s = qv::fem_globalmodule();
+  s.tmeth = "ABM";
+  s.selfstarter = s.mcycle + 4;
+  qv::abm_storage().prev = 0;
+  for (int k = 0; k < 4; ++k) {
+    qv::time_step();
+    ++s.mcycle;
+  }
+  using clock = std::chrono::steady_clock;
+  clock::duration rk4{}, abm{};
+  qv::FemGlobalModule saved;
+  for (auto _ : state) {
+    saved = s;
+    s.tmeth = "RK4";
+    const clock::time_point t0 = clock::now();
+    qv::time_step();
+    const clock::time_point t1 = clock::now();
+    s = saved;
+    const clock::time_point t2 = clock::now();
+    qv::time_step();
+    const clock::time_point t3 = clock::now();
+    ++s.mcycle;
+    rk4 += t1 - t0;
+    abm += t3 - t2;
+  }
+  rt::OutFile::flush_all();
+  s.tmeth = "RK4";
+  const double n = static_cast<double>(state.iterations());
+  state.counters["rk4_ms"] = std::chrono::duration<double, std::milli>(rk4).count() / n;
+  state.counters["abm_ms"] = std::chrono::duration<double, std::milli>(abm).count() / n;
+  state.counters["ratio"] = std::chrono::duration<double>(abm).count() / std::chrono::duration<double>(rk4).count();
+}
+BENCHMARK(BM_AbmStep)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // The parts of a step, for the breakdown: one potential solve with its
 // meshing and velocity recovery, the time-derivative solve with the pressure

@@ -46,6 +46,26 @@ void stage_increments(std::span<const double> fpsold, std::span<const double> et
   }
 }
 
+void copy_step_start(const bool moving, const std::span<double> x, const std::span<double> eta,
+                     const std::span<double> fps) {
+  const FemGlobalModule& s = fem_globalmodule();
+  for (int i = 1; i <= s.nfps1; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i - 1);
+    if (moving) x[k] = s.x(i);
+    eta[k] = s.eta(i);
+    fps[k] = s.fps(i);
+  }
+}
+
+void put_back_step_start(const bool moving, const std::span<const double> x, const std::span<const double> eta) {
+  FemGlobalModule& s = fem_globalmodule();
+  for (int i = 1; i <= s.nfps1; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i - 1);
+    if (moving) s.x(i) = x[k];
+    s.eta(i) = eta[k];
+  }
+}
+
 StepStart save_step_start() {
   FemGlobalModule& s = fem_globalmodule();
   const int n = s.nfps1;
@@ -55,23 +75,14 @@ StepStart save_step_start() {
   start.x.resize(start.moving ? nn : 0);
   start.eta.resize(nn);
   start.fps.resize(nn);
-  for (int i = 1; i <= n; ++i) {
-    const std::size_t k = static_cast<std::size_t>(i - 1);
-    if (start.moving) start.x[k] = s.x(i);
-    start.eta[k] = s.eta(i);
-    start.fps[k] = s.fps(i);
-  }
+  copy_step_start(start.moving, start.x, start.eta, start.fps);
   s.ts = s.ti;
   return start;
 }
 
 void restore_step_start(const StepStart& start, int half_steps) {
   FemGlobalModule& s = fem_globalmodule();
-  for (int i = 1; i <= s.nfps1; ++i) {
-    const std::size_t k = static_cast<std::size_t>(i - 1);
-    if (start.moving) s.x(i) = start.x[k];
-    s.eta(i) = start.eta[k];
-  }
+  put_back_step_start(start.moving, start.x, start.eta);
   s.t = s.t - half_steps;
   s.ti = s.ts;
 }

@@ -60,6 +60,14 @@ void beach_damping();
 // v1, v2, etax, eta and mu and the step-start copies fpsold and etaold.
 void stage_increments(std::span<const double> fpsold, std::span<const double> etaold);
 
+// The step-start copies of the surface nodes 1 ... nfps1: x (moving-node
+// methods only), eta and fps go into the arrays given, and x and eta come
+// back from them (fps keeps the new potential).  A Runge-Kutta step keeps
+// its copies for one call, the Adams-Bashforth-Moulton scheme in ips, xco
+// and yco from its predictor to its corrector.
+void copy_step_start(bool moving, std::span<double> x, std::span<double> eta, std::span<double> fps);
+void put_back_step_start(bool moving, std::span<const double> x, std::span<const double> eta);
+
 // The surface at the start of a Runge-Kutta step: x (moving-node methods
 // only), eta and fps of nodes 1 ... nfps1, and the step-start time ts.
 struct StepStart {

@@ -178,6 +178,8 @@ void allocate_model_state() {
     rt::allocate_array(fem.boundy, "boundy", fem.nz + 1);
     rt::allocate_array(fem.boundphi, "boundphi", fem.nz + 1);
     if (fem.tmeth == "ABM") {
+      // Allocation clears the history, so a run too short to fill it
+      // never writes a level that nothing has set.
       fem.selfstarter = 5;
       rt::allocate_array(abm.oldfps, "oldfps", ncol, 3);
       rt::allocate_array(abm.oldv1, "oldv1", ncol, 3);
@@ -367,10 +369,7 @@ void read_beach_and_mesh(rt::ListReader& rd, const bool echo, const int code, co
 void read_integrator(rt::ListReader& rd) {
   FemGlobalModule& fem = fem_globalmodule();
   rd.read(fem.tmeth);
-  if (fem.tmeth == "ABM") {
-    reject(22, "tmeth", fem.tmeth.trimmed(), "the Adams-Bashforth-Moulton integrator ABM is not built yet; use RK4 or RK2");
-  }
-  if (!(fem.tmeth == "RK4" || fem.tmeth == "RK2")) {
+  if (!(fem.tmeth == "RK4" || fem.tmeth == "RK2" || fem.tmeth == "ABM")) {
     reject(22, "tmeth", fem.tmeth.trimmed(), "the time integrator must be RK4, RK2 or ABM");
   }
 }

@@ -13,6 +13,7 @@
 #include "runtime/format.hpp"
 #include "runtime/listio.hpp"
 #include "runtime/pause.hpp"
+#include "simulation/abm_predict.hpp"
 #include "simulation/extra_dirchnewm.hpp"
 #include "model/fem_globalmodule.hpp"
 #include "simulation/rk2ndorder.hpp"
@@ -48,6 +49,32 @@ void check_surface_state() {
   }
 }
 
+void integrate_step(const PotentialSolve solve, const PotentialSolve time_derivative) {
+  const FemGlobalModule& s = fem_globalmodule();
+  if (s.tmeth == "RK4") {
+    solve();
+    time_derivative();
+    rk4thorder(solve);
+  } else if (s.tmeth == "RK2") {
+    solve();
+    time_derivative();
+    rk2ndorder(solve);
+  } else if (s.tmeth == "ABM") {
+    if (s.mcycle < s.selfstarter) {
+      // Start-up: record the history level, then a Runge-Kutta step.
+      solve();
+      time_derivative();
+      abm_predict();
+      rk4thorder(solve);
+    } else {
+      abm_predict();
+      solve();
+      time_derivative();
+      abm_correct();
+    }
+  }
+}
+
 void time_step() {
   FemGlobalModule& s = fem_globalmodule();
   rt::OutFile& con = rt::console();
@@ -62,17 +89,7 @@ void time_step() {
   extra_dirchnewm();
 
   // 3. One step of the integrator.
-  if (s.tmeth == "RK4") {
-    phi_bvp();
-    phit_bvp();
-    rk4thorder();
-  } else if (s.tmeth == "RK2") {
-    phi_bvp();
-    phit_bvp();
-    rk2ndorder();
-  } else if (s.tmeth == "ABM") {
-    rt::fatal("THE ADAMS-BASHFORTH-MOULTON INTEGRATOR (ABM) IS NOT BUILT YET");
-  }
+  integrate_step();
 
   // 4-6. End of the step; nothing non-finite reaches the files.
   update_fem();

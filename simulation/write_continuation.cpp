@@ -1,7 +1,6 @@
 // Continuation-file writer; see write_continuation.hpp.
 #include "simulation/write_continuation.hpp"
 
-#include "runtime/fatal.hpp"
 #include "runtime/files.hpp"
 #include "runtime/format.hpp"
 #include "runtime/listio.hpp"
@@ -16,19 +15,30 @@ std::string continuation_file_name() {
 
 void write_continuation() {
   const FemGlobalModule& s = fem_globalmodule();
-  if (s.tmeth == "ABM") {
-    rt::fatal("THE CONTINUATION FILE OF THE ADAMS-BASHFORTH-MOULTON SCHEME (ABM) IS NOT BUILT YET");
-  }
   rt::OutFile con;
   con.open(continuation_file_name(), rt::OpenMode::replace);
   rt::list_write(con, s.h, s.l, s.def, s.omg, s.dt, s.ti, s.smiter, s.nx, s.nz, s.xwp0, s.xwp1, s.xwp2, s.xwp3,
                  s.xwp4, s.xwp5);
   rt::list_write(con, s.startdata, s.enddata, s.lbeach, s.initdx);
   rt::list_write(con, s.meth, " ", s.timeseries);
-  const rt::Layout& L = rt::Layout::get("(ES15.5,ES15.5,ES15.5,ES15.5,ES15.5)");
+  // The node records: the history levels of the Adams-Bashforth-Moulton
+  // scheme take the place of the velocities.
+  const bool abm = s.tmeth == "ABM";
+  const rt::Layout& L =
+      rt::Layout::get(abm ? "(ES15.5,ES15.5,ES15.5,ES15.5,ES15.5,ES15.5,ES15.5,ES15.5,ES15.5,ES15.5,ES15.5,ES15.5)"
+                          : "(ES15.5,ES15.5,ES15.5,ES15.5,ES15.5)");
+  const AbmStorage& history = abm_storage();
   for (int k = 1; k <= s.nx + 1; ++k) {
     rt::RecordWriter w(con.buffer(), L);
-    w.put(s.x(k)).put(s.eta(k)).put(s.v1(k)).put(s.v2(k)).put(s.fps(k));
+    w.put(s.x(k)).put(s.eta(k));
+    if (abm) {
+      for (const Array2<double>* h : {&history.oldfps, &history.oldv1, &history.oldv2}) {
+        w.put((*h)(k, 1)).put((*h)(k, 2)).put((*h)(k, 3));
+      }
+    } else {
+      w.put(s.v1(k)).put(s.v2(k));
+    }
+    w.put(s.fps(k));
     w.finish();
     con.commit();
   }

@@ -5,9 +5,9 @@
 // characters; created or overwritten.  Records 1-3 are free-format: h, l,
 // def, omg, dt, ti, smiter, nx, nz, xwp0 ... xwp5; startdata, enddata,
 // lbeach, initdx; meth and timeseries (4 characters each, one blank between).
-// Then one record per surface node, "(ES15.5,...)" with x, eta, v1, v2, fps.
-// The twelve-value node layout of the Adams-Bashforth-Moulton scheme is not
-// built: with tmeth = "ABM" the writer ends the run with a fatal message.
+// Then one record per surface node k, in ES15.5 fields: with tmeth = "ABM"
+// twelve values, x, eta, the three history levels of oldfps, of oldv1 and of
+// oldv2 (oldest first), fps; with any other tmeth five, x, eta, v1, v2, fps.
 #pragma once
 
 #include <string>

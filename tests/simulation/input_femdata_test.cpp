@@ -100,6 +100,30 @@ TEST_F(InputFemdata, NewRunState) {
   EXPECT_EQ(std::string(fem.prfile.trimmed()), "tiny PRESS.dat");
 }
 
+// "ABM" allocates the history, cleared, and starts its predictor-corrector
+// at step 5.
+TEST_F(InputFemdata, AdamsBashforthMoultonHistory) {
+  Settings s;
+  s.nx = "4";
+  s.nz = "2";
+  s.method = "1";
+  s.ncycle = "7";
+  s.tmeth = "ABM";
+  qv::FemGlobalModule& fem = run(s);
+  const qv::AbmStorage& abm = qv::abm_storage();
+  EXPECT_EQ(fem.tmeth, "ABM");
+  EXPECT_EQ(fem.selfstarter, 5);
+  EXPECT_EQ(abm.prev, 0);
+  for (const qv::Array2<double>* h : {&abm.oldfps, &abm.oldv1, &abm.oldv2}) {
+    ASSERT_EQ(h->rows(), 5);
+    ASSERT_EQ(h->cols(), 3);
+    for (int i = 1; i <= 5; ++i) {
+      for (int k = 1; k <= 3; ++k) EXPECT_EQ((*h)(i, k), 0.0);
+    }
+  }
+  for (const qv::Array1<double>* a : {&abm.curps, &abm.ips, &abm.xco, &abm.yco}) EXPECT_EQ(a->size(), 5);
+}
+
 TEST_F(InputFemdata, SlopeRecordIsReadWhenTheDepthsDiffer) {
   Settings s;
   s.depths = "1.0 0.5";

@@ -234,9 +234,8 @@ TEST(Startup, RejectedSettingsEndTheRunBeforeAnyResultFile) {
       {"method code 8", [](Settings& s) { s.method = "8"; }, {"record 16", "method code = 8"}},
       {"unknown integrator", [](Settings& s) { s.tmeth = "RK3"; }, {"record 22", "tmeth = 'RK3'"}},
       {"lower-case integrator", [](Settings& s) { s.tmeth = "rk4"; }, {"record 22", "tmeth = 'rk4'"}},
-      // With steps asked for: rejected before the first.
-      {"ABM not built", [](Settings& s) { s.tmeth = "ABM"; s.ncycle = "12"; },
-       {"record 22", "tmeth = 'ABM'", "not built yet"}},
+      {"ABM with a fourth letter", [](Settings& s) { s.tmeth = "ABMX"; },
+       {"record 22", "tmeth = 'ABMX'", "must be RK4, RK2 or ABM"}},
       {"gauge at the wall", [](Settings& s) { s.gauges = "0.0 0.5 1.0 2.0 0.25 0.75"; }, {"record 21", "xwp3 = 2"}},
       {"gauge before the paddle", [](Settings& s) { s.gauges = "-0.1 0.5 1.0 1.5 0.25 0.75"; },
        {"record 21", "xwp0 = -0.1"}},
@@ -375,6 +374,7 @@ TEST(Startup, SettingsAtTheLimitsAreAccepted) {
       {"run name of 16 characters, its names still distinct", [](Settings& s) { s.name = "abcdefghijklmnop"; }},
       {"run name of 20 characters, no prefix", [](Settings& s) { s.name = "abcdefghijklmnopqrst"; }},
       {"RK2 followed by a blank", [](Settings& s) { s.tmeth = "'RK2 '"; }},
+      {"ABM", [](Settings& s) { s.tmeth = "ABM"; }},
   };
   for (const auto& [what, change] : cases) {
     SCOPED_TRACE(what);

@@ -533,6 +533,56 @@ TEST(TimeStepLoop, ATerminationSignalEndsTheRunAtTheEndOfTheStep) {
   }
 }
 
+// "ABM": four Runge-Kutta start-up steps of four potential solves each, then
+// one solve per step, every step with its time-derivative solve; the
+// continuation file carries the three history levels in twelve-value node
+// records.  A run of two steps has two levels, repeats the newest and says so.
+TEST(TimeStepLoop, StepsTheAdamsBashforthMoultonScheme) {
+  for (const int ncycle : {12, 2}) {
+    SCOPED_TRACE(ncycle);
+    qvtest::ScratchDir dir;
+    Tank tank;
+    tank.tmeth = "ABM";
+    tank.ncycle = ncycle;
+    tank.dt = 0.01;
+    const qvtest::RunResult run = run_tank(dir, tank);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(run.pauses, 1);
+    EXPECT_EQ(run.err, "");
+    // The solves of each step, between its progress line and the next.
+    std::vector<std::size_t> starts;
+    for (std::size_t p = run.out.find(" RUNNING TIMESTEP="); p != std::string::npos;
+         p = run.out.find(" RUNNING TIMESTEP=", p + 1)) {
+      starts.push_back(p);
+    }
+    ASSERT_EQ(starts.size(), static_cast<std::size_t>(ncycle));
+    starts.push_back(run.out.size());
+    for (int m = 1; m <= ncycle; ++m) {
+      const std::string step = run.out.substr(starts[m - 1], starts[m] - starts[m - 1]);
+      const std::size_t solves = m <= 4 ? 4U : 1U;
+      EXPECT_EQ(count_of(step, " ********SOLVED BVP*********"), solves) << "step " << m;
+      EXPECT_EQ(count_of(step, " TIME TAKEN BEFORE SOLVER, TIME="), solves + 1U) << "step " << m;
+    }
+    const std::string warning =
+        " WARNING: THE ABM HISTORY HOLDS           2 OF ITS 3 LEVELS AT THE LAST STEP\n"
+        " THE NEWEST LEVEL FILLS THE OTHERS IN THE CONTINUATION FILE\n";
+    EXPECT_EQ(count_of(run.out, warning), ncycle == 2 ? 1U : 0U) << run.out.substr(run.out.size() - 600);
+
+    const auto con = lines_of(qvtest::read_file(dir.file("run .CON")));
+    ASSERT_GE(con.size(), static_cast<std::size_t>(tank.nx + 1 + 3));
+    for (std::size_t k = con.size() - (tank.nx + 1); k < con.size(); ++k) {
+      ASSERT_EQ(con[k].size(), 180U) << con[k];
+      if (ncycle == 2) {
+        for (int first : {2, 5, 8}) {  // oldfps, oldv1, oldv2: level 3 repeats level 2
+          EXPECT_EQ(con[k].substr(15 * (first + 2), 15), con[k].substr(15 * (first + 1), 15)) << con[k];
+        }
+      }
+    }
+    // The paddle has pushed water in: the node records carry a moving surface.
+    EXPECT_GT(numbers(con[con.size() - (tank.nx + 1)])[0], 0.0);
+  }
+}
+
 // Linear theory of a piston wave maker at small amplitude: kh = 2.08
 // (period 1 s, depth 0.5 m, wave length 1.513 m), stroke 2*def = 6 mm.
 // With smiter > 0 the surface is regridded as the wave runs and must stay

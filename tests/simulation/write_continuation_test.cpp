@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "runtime/fatal.hpp"
 #include "runtime/files.hpp"
 #include "runtime/listio.hpp"
 #include "support/steploop_support.hpp"
@@ -141,11 +140,35 @@ TEST(WriteContinuation, MethodsReadBack) {
   }
 }
 
-TEST(WriteContinuation, TwelveValueLayoutIsNotBuilt) {
+// With "ABM" the three history levels of the rates of fps, x and eta take
+// the place of the velocities: twelve ES15.5 fields per node (by hand).
+TEST(WriteContinuation, TwelveValueLayoutOfTheAbmScheme) {
   qvtest::ScratchDir dir;
   qv::FemGlobalModule& s = qvtest::small_tank(4, 2);
   s.tmeth = "ABM";
-  EXPECT_THROW(qv::write_continuation(), rt::Fatal);
+  qv::AbmStorage& abm = qv::abm_storage();
+  for (qv::Array2<double>* h : {&abm.oldfps, &abm.oldv1, &abm.oldv2}) h->allocate(5, 3);
+  for (int k = 1; k <= 5; ++k) {
+    s.eta(k) = 0.001 * k;
+    s.fps(k) = -1e-7 * k;
+    s.v1(k) = 99.0;  // not written
+    s.v2(k) = 99.0;
+    for (int j = 1; j <= 3; ++j) {
+      abm.oldfps(k, j) = 10.0 * k + j;
+      abm.oldv1(k, j) = -0.5 * j * k;
+      abm.oldv2(k, j) = 1e-3 * j;
+    }
+  }
+  qv::write_continuation();
+  const std::string text = qvtest::read_file(dir.file("run .CON"));
+  const std::vector<std::string> lines = qvtest::lines_of(text);
+  ASSERT_EQ(lines.size(), 8U + 5U);
+  EXPECT_EQ(lines[7], " LAN  N   ");
+  EXPECT_EQ(lines[9],
+            "    1.00000E+00    2.00000E-03    2.10000E+01    2.20000E+01    2.30000E+01"
+            "   -1.00000E+00   -2.00000E+00   -3.00000E+00    1.00000E-03    2.00000E-03    3.00000E-03"
+            "   -2.00000E-07");
+  for (std::size_t k = 8; k < lines.size(); ++k) EXPECT_EQ(lines[k].size(), 180U) << lines[k];
 }
 
 }  // namespace
