@@ -29,8 +29,7 @@
 #include "fieldsolver/potential.hpp"
 #include "model/fem_globalmodule.hpp"
 #include "runtime/files.hpp"
-// The test suite's capture of standard output.
-#include "../tests/sparsesolver/capture.hpp"
+#include "support/capture.hpp"  // the test suite's capture of standard output
 
 namespace {
 
@@ -144,7 +143,7 @@ void BM_pcg(benchmark::State& state) {
   b = s.rhs;
   x.allocate(g.node);
   // pcg's console record "RESID,Iteration no.", res, count.
-  const std::string text = zodtest::capture_stdout([&] { qv::pcg(s.a, b, g.ia, g.ja, g.nz_num, g.node, x); });
+  const std::string text = qvtest::capture_stdout([&] { qv::pcg(s.a, b, g.ia, g.ja, g.nz_num, g.node, x); });
   std::istringstream record(text.substr(std::string(" RESID,Iteration no.").size()));
   double res = 0.0;
   int count = 0;

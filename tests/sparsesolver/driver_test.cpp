@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "sparsesolver/capture.hpp"
 #include "sparsesolver/systems.hpp"
 #include "sparsesolver/zodude.hpp"
+#include "support/capture.hpp"
 #include "support/testsupport.hpp"
 
 extern "C" void dgesv_(const int* n, const int* nrhs, double* a, const int* lda, int* ipiv, double* b, const int* ldb,
@@ -19,7 +19,7 @@ extern "C" void dgesv_(const int* n, const int* nrhs, double* a, const int* lda,
 
 namespace {
 
-using zodtest::capture_stdout;
+using qvtest::capture_stdout;
 using zodtest::Csr;
 using zodtest::Driver;
 using zodtest::Solve;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "sparsesolver/capture.hpp"
 #include "sparsesolver/systems.hpp"
+#include "support/capture.hpp"
 #include "support/testsupport.hpp"
 
 namespace zodtest {
@@ -102,7 +102,7 @@ inline void expect_pcg_iterates(Solve& sol, const Csr& system, int m, bool symme
   const std::vector<double> u0 = u;
   sol.iparm[1] = 4;
   sol.iparm[4] = symmetric ? 0 : 1;
-  const std::string text = capture_stdout([&] { sol.run(s, rhs, u); });
+  const std::string text = qvtest::capture_stdout([&] { sol.run(s, rhs, u); });
   ASSERT_EQ(sol.ier, 0);
   const std::vector<std::vector<double>> printed = printed_estimates(text, s.n);
   ASSERT_EQ(static_cast<int>(printed.size()), sol.iparm[0] + 1);

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "sparsesolver/capture.hpp"
 #include "sparsesolver/package.hpp"
 #include "sparsesolver/zodude.hpp"
+#include "support/capture.hpp"
 
 namespace {
 
@@ -41,7 +41,7 @@ TEST(Perror, PrintSwitches) {
   std::vector<double> a{4.0}, rhs{2.0}, u{0.5}, w(1);
   double d1, d2;
   auto run = [&](int idgts) {
-    return zodtest::capture_stdout([&] {
+    return qvtest::capture_stdout([&] {
       zodude::perror(st, 1, IVec{ia.data()}, IVec{ja.data()}, DVec{a.data()}, DVec{rhs.data()}, DVec{u.data()},
                      DVec{w.data()}, d1, d2, idgts);
     });
@@ -63,7 +63,7 @@ TEST(Perror, PrintSwitches) {
 TEST(Vout, TenValuesInTwoLines) {
   zodude::State st;
   std::vector<double> v{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-  const std::string text = zodtest::capture_stdout([&] { zodude::vout(st, 10, DVec{v.data()}, 2); });
+  const std::string text = qvtest::capture_stdout([&] { zodude::vout(st, 10, DVec{v.data()}, 2); });
   const std::string expect =
       "\n\n     SOLUTION VECTOR\n"
       "                        1              2              3              4              5              6"
@@ -83,13 +83,13 @@ TEST(Echall, SystemEchoForDegenerateOrders) {
   zodude::dfault(iparm.data(), rparm.data());
   iparm[1] = 5;
   zodude::State st;
-  const std::string negative = zodtest::capture_stdout([&] {
+  const std::string negative = qvtest::capture_stdout([&] {
     zodude::echall(st, -2, IVec{nullptr}, IVec{nullptr}, DVec{nullptr}, DVec{nullptr}, iparm.data(), rparm.data(), 1);
   });
   EXPECT_EQ(negative.find("THE LINEAR SYSTEM"), std::string::npos);
   EXPECT_NE(negative.find("INITIAL ITERATIVE PARAMETERS"), std::string::npos);
   int ia1 = 1;
-  const std::string zero = zodtest::capture_stdout([&] {
+  const std::string zero = qvtest::capture_stdout([&] {
     zodude::echall(st, 0, IVec{&ia1}, IVec{nullptr}, DVec{nullptr}, DVec{nullptr}, iparm.data(), rparm.data(), 1);
   });
   EXPECT_NE(zero.find("  IA ARRAY\n           1\n"), std::string::npos) << zero;

@@ -11,13 +11,13 @@
 
 #include "runtime/files.hpp"
 
-namespace zodtest {
+namespace qvtest {
 
 template <class F>
 std::string capture_stdout(F&& call) {
   rt::console().flush();
   std::fflush(stdout);
-  char name[] = "/tmp/zodude_capture_XXXXXX";
+  char name[] = "/tmp/qv_capture_XXXXXX";
   const int fd = ::mkstemp(name);
   const int saved = ::dup(1);
   ::dup2(fd, 1);
@@ -42,4 +42,4 @@ std::string capture_stdout(F&& call) {
   return text.str();
 }
 
-}  // namespace zodtest
+}  // namespace qvtest
