@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -16,12 +17,13 @@
 namespace zodtest {
 
 // The values printed in D format after each "ESTIMATE OF SOLUTION AT
-// ITERATION" heading, one vector of n values per iteration.
+// ITERATION" heading (or "... AT BLACK POINTS AT ITERATION"), one vector of
+// n values per iteration.
 inline std::vector<std::vector<double>> printed_estimates(const std::string& text, int n) {
   std::vector<std::vector<double>> result;
   const std::vector<std::string> lines = qvtest::lines_of(text);
   for (std::size_t k = 0; k < lines.size(); ++k) {
-    if (lines[k].find("ESTIMATE OF SOLUTION AT ITERATION") == std::string::npos) continue;
+    if (lines[k].find("ESTIMATE OF SOLUTION AT") == std::string::npos) continue;
     std::vector<double> v;
     for (std::size_t j = k + 1; static_cast<int>(v.size()) < n && j < lines.size(); ++j) {
       std::string line = lines[j];
@@ -110,6 +112,60 @@ inline void expect_pcg_iterates(Solve& sol, const Csr& system, int m, bool symme
   const std::vector<std::vector<double>> reference = pcg_iterates(system, symmetric, b, u0, sol.iparm[0] + 1, solve);
   for (std::size_t k = 0; k < printed.size(); ++k)
     EXPECT_LE(rel_error(printed[k], reference[k]), 1e-8) << "iteration " << k << " symmetric " << symmetric;
+}
+
+// The run of a golden transcript: the m x m grid Laplacian (every scaled
+// entry exact) in the natural or the checkerboard order, with the integer
+// right-hand side 2 ((5 i + 1) mod 7) - 4, from u = 0, without timing; the
+// printed text and the golden file's.
+struct Transcript {
+  Csr system;  // as passed to the driver
+  std::vector<double> rhs;
+  std::vector<double> u;
+  Solve sol;
+  std::string text;
+  std::string golden;
+};
+
+inline Transcript run_transcript(Driver driver, const std::string& golden, int m, int level, bool symmetric, int nb,
+                                 bool checkerboard) {
+  Transcript t;
+  t.system = checkerboard ? reordered(laplacian(m, false), red_black_order(m), symmetric) : laplacian(m, symmetric);
+  const std::size_t n = static_cast<std::size_t>(t.system.n);
+  t.rhs.resize(n);
+  for (std::size_t i = 0; i < n; ++i) t.rhs[i] = 2.0 * static_cast<double>((5 * i + 1) % 7) - 4.0;
+  t.u.assign(n, 0.0);
+  t.sol = Solve(driver);
+  t.sol.iparm[1] = level;
+  t.sol.iparm[4] = symmetric ? 0 : 1;
+  t.sol.iparm[8] = nb;
+  t.sol.iparm[10] = 1;
+  Csr s = t.system;
+  std::vector<double> rhs = t.rhs;
+  t.text = qvtest::capture_stdout([&] { t.sol.run(s, rhs, t.u); });
+  t.golden = qvtest::read_file(std::string(QV_SOURCE_DIR) + "/tests/sparsesolver/golden/" + golden + ".txt");
+  return t;
+}
+
+// The fields of the lines of a per-iteration table whose lines are `width`
+// characters long: the iteration number, then the D-format values of
+// `count` fields of `field` columns starting at column 13.
+inline std::vector<std::vector<double>> table_rows(const std::string& text, std::size_t width, int count,
+                                                   std::size_t field) {
+  std::vector<std::vector<double>> rows;
+  for (const std::string& line : qvtest::lines_of(text)) {
+    if (line.size() != width || std::isdigit(static_cast<unsigned char>(line[8])) == 0) continue;
+    std::string e = line;
+    for (char& ch : e)
+      if (ch == 'D') ch = 'E';
+    std::vector<double> row{std::stod(e.substr(0, 9))};
+    for (int k = 0; k < count; ++k) {
+      const std::string f = e.substr(12 + field * static_cast<std::size_t>(k), field);
+      row.push_back(f.find_first_not_of(' ') == std::string::npos ? 0.0 : std::stod(f));
+    }
+    rows.push_back(row);
+  }
+  return rows;
 }
 
 }  // namespace zodtest
