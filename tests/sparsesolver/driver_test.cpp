@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,20 @@ double ulps_apart(double x, double y) {
 
 // ---------------------------------------------------------------- model problems
 
+// A call with ITMAX 1000 and IPARM(9) = nb on s, with the right-hand side
+// of the solution ustar, from u = 0 (the solution comes back in u).
+Solve solve_model(Driver driver, Csr& s, const std::vector<double>& ustar, bool symmetric, int nb,
+                  std::vector<double>& u) {
+  std::vector<double> rhs = s.times(ustar, symmetric);
+  u.assign(ustar.size(), 0.0);
+  Solve sol(driver);
+  sol.iparm[0] = 1000;
+  sol.iparm[4] = symmetric ? 0 : 1;
+  sol.iparm[8] = nb;
+  sol.run(s, rhs, u);
+  return sol;
+}
+
 // The 5-point Laplacian with a known solution, h = 1/(m+1), in the
 // caller's order and in red-black order (NB = 0 asks for the ordering).
 TEST(DriverModel, LaplacianWithAndWithoutRedBlackOrdering) {
@@ -116,13 +131,8 @@ TEST(DriverModel, LaplacianWithAndWithoutRedBlackOrdering) {
         for (const int nb : {-1, 0}) {
           Csr s = zodtest::laplacian(m, symmetric);
           const std::vector<double> ustar = zodtest::grid_solution(m);
-          std::vector<double> rhs = s.times(ustar, symmetric);
-          std::vector<double> u(ustar.size(), 0.0);
-          Solve sol(d.driver);
-          sol.iparm[0] = 1000;
-          sol.iparm[4] = symmetric ? 0 : 1;
-          sol.iparm[8] = nb;
-          sol.run(s, rhs, u);
+          std::vector<double> u;
+          const Solve sol = solve_model(d.driver, s, ustar, symmetric, nb, u);
           const std::string where = std::string(d.name) + " m=" + std::to_string(m) + " sym=" +
                                     std::to_string(symmetric) + " nb=" + std::to_string(nb);
           EXPECT_EQ(sol.ier, 0) << where;
@@ -187,68 +197,97 @@ Csr tridiagonal4() {
   return s;
 }
 
-TEST(DriverErrors, EachCodeWithItsBlockAtTheLevelsThatPrintIt) {
-  for (const DriverCase& d : drivers) {
-    const int need = static_cast<int>(d.need(4, 100, true));
-    struct Case {
-      const char* what;
-      int ier;
-      std::string block;
-      bool fatal;
-    };
-    const std::string nw_text = std::to_string(need - 1), need_text = std::to_string(need);
-    const Case cases[] = {
-        {"invalid", 10 * d.code + 1, fatal_head(d) + "     INVALID MATRIX DIMENSION, N =       0\n", true},
-        {"workspace", 10 * d.code + 2,
-         fatal_head(d) + "     NOT ENOUGH WORKSPACE AT " + std::string(10 - nw_text.size(), ' ') + nw_text +
-             "\n     SET IPARM(8) =" + std::string(10 - need_text.size(), ' ') + need_text + " (NW)\n",
-         true},
-        {"failure", 10 * d.code + 3,
-         std::string("0*** W A R N I N G ************\n0    IN ZODUDE ROUTINE ") + d.name +
-             "\n     FAILURE TO CONVERGE IN    2 ITERATIONS\n",
-         false},
-        {"scaling", 401,
-         "0*** F A T A L     E R R O R ************\n0    IN ZODUDE ROUTINE SCAL    \n"
-         "     DIAGONAL ENTRY IN ROW          3 IS ZERO\n" +
-             fatal_head(d) +
-             "     ERROR DETECTED IN SUBROUTINE  SCAL  \n     WHICH SCALES THE SYSTEM   \n     IER =   401\n",
-         true},
-    };
-    for (const Case& c : cases) {
-      for (const int level : {-1, 0, 1}) {
-        Solve sol(d.driver);
-        sol.iparm[1] = level;
-        sol.iparm[4] = 1;
-        Csr s = tridiagonal4();
-        std::vector<double> rhs(4, 1.0), u(4, 0.0);
-        const std::string what = c.what;
-        const std::string text = capture_stdout([&] {
-          if (what == "invalid") {
+// One case of the error tables: the code, the block, whether level 0
+// prints it (a fatal block) and how the call goes wrong, from a call
+// prepared with the tridiagonal 4 x 4 system in full rows, RHS 1 and U 0.
+struct ErrorCase {
+  const char* what;
+  int ier;
+  std::string block;
+  bool fatal;
+  std::function<void(Solve&, Csr&, std::vector<double>&, std::vector<double>&)> run;
+};
+
+template <class D>
+ErrorCase invalid_order(const D& d) {
+  return {"invalid", 10 * d.code + 1, fatal_head(d) + "     INVALID MATRIX DIMENSION, N =       0\n", true,
+          [](Solve& sol, Csr& s, std::vector<double>& rhs, std::vector<double>& u) {
             s.n = 0;
             sol.run(s, rhs, u, 5);
-          } else if (what == "workspace") {
-            sol.run(s, rhs, u, need - 1);
-          } else if (what == "failure") {
+          }};
+}
+
+template <class D>
+ErrorCase short_workspace(const D& d, long long need) {
+  const int nw = static_cast<int>(need) - 1;
+  return {"workspace", 10 * d.code + 2, fatal_head(d) + workspace_block(nw, need), true,
+          [nw](Solve& sol, Csr& s, std::vector<double>& rhs, std::vector<double>& u) { sol.run(s, rhs, u, nw); }};
+}
+
+// The 6 x 6 grid with ITMAX = 2.
+template <class D>
+ErrorCase no_convergence(const D& d) {
+  return {"failure", 10 * d.code + 3,
+          std::string("0*** W A R N I N G ************\n0    IN ZODUDE ROUTINE ") + d.name +
+              "\n     FAILURE TO CONVERGE IN    2 ITERATIONS\n",
+          false, [](Solve& sol, Csr& s, std::vector<double>& rhs, std::vector<double>& u) {
             s = zodtest::laplacian(6, false);
             rhs.assign(36, 1.0);
             u.assign(36, 0.0);
             sol.iparm[0] = 2;
             sol.run(s, rhs, u);
-          } else {
-            s.a[6] = 0.0;  // the diagonal of row 3
+          }};
+}
+
+// A zero diagonal at position `entry` of A, which the scaling meets in `row`.
+template <class D>
+ErrorCase zero_diagonal(const D& d, int entry, int row) {
+  return {"scaling", 401,
+          "0*** F A T A L     E R R O R ************\n0    IN ZODUDE ROUTINE SCAL    \n"
+          "     DIAGONAL ENTRY IN ROW          " +
+              std::to_string(row) + " IS ZERO\n" + fatal_head(d) +
+              "     ERROR DETECTED IN SUBROUTINE  SCAL  \n     WHICH SCALES THE SYSTEM   \n     IER =   401\n",
+          true, [entry](Solve& sol, Csr& s, std::vector<double>& rhs, std::vector<double>& u) {
+            s.a[static_cast<std::size_t>(entry)] = 0.0;
             sol.run(s, rhs, u);
-          }
-        });
-        EXPECT_EQ(sol.ier, c.ier) << d.name << " " << c.what;
-        const bool printed = level >= 1 || (level == 0 && c.fatal);
-        EXPECT_EQ(text, banner_of(d, level) + (printed ? c.block : std::string()))
-            << d.name << " " << c.what << " level " << level;
-        if (what == "workspace") {
-          EXPECT_EQ(sol.iparm[7], need);
-          EXPECT_EQ(u, std::vector<double>(4, 0.0));
-        }
-      }
+          }};
+}
+
+// Runs each case at the levels -1, 0 and 1: the code, and the banner and the
+// block where the level prints them; then the case's further checks.
+using ErrorCheck = std::function<void(const ErrorCase&, const Solve&, const Csr& before, const Csr& after,
+                                      const std::vector<double>& rhs, const std::vector<double>& u)>;
+
+template <class D>
+void expect_error_blocks(const D& d, const std::vector<ErrorCase>& cases, const ErrorCheck& check) {
+  for (const ErrorCase& c : cases) {
+    for (const int level : {-1, 0, 1}) {
+      Solve sol(d.driver);
+      sol.iparm[1] = level;
+      sol.iparm[4] = 1;
+      const Csr before = tridiagonal4();
+      Csr s = before;
+      std::vector<double> rhs(4, 1.0), u(4, 0.0);
+      const std::string text = capture_stdout([&] { c.run(sol, s, rhs, u); });
+      EXPECT_EQ(sol.ier, c.ier) << d.name << " " << c.what;
+      const bool printed = level >= 1 || (level == 0 && c.fatal);
+      EXPECT_EQ(text, banner_of(d, level) + (printed ? c.block : std::string()))
+          << d.name << " " << c.what << " level " << level;
+      check(c, sol, before, s, rhs, u);
     }
+  }
+}
+
+TEST(DriverErrors, EachCodeWithItsBlockAtTheLevelsThatPrintIt) {
+  for (const DriverCase& d : drivers) {
+    const long long need = d.need(4, 100, true);
+    expect_error_blocks(d, {invalid_order(d), short_workspace(d, need), no_convergence(d), zero_diagonal(d, 6, 3)},
+                        [&](const ErrorCase& c, const Solve& sol, const Csr&, const Csr&, const std::vector<double>&,
+                            const std::vector<double>& u) {
+                          if (std::string(c.what) != "workspace") return;
+                          EXPECT_EQ(sol.iparm[7], need);
+                          EXPECT_EQ(u, std::vector<double>(4, 0.0));
+                        });
   }
 }
 
@@ -279,49 +318,56 @@ TEST(DriverWorkspace, ConjugateGradientDriversReportTheColumnsUsed) {
 // ---------------------------------------------------------------- preprocessing
 
 // A triangle of couplings cannot be ordered red-black; an empty row fails
-// the permutation, which leaves the arrays as they came.
-TEST(DriverPreprocessing, RedBlackErrorsPassTheirCodesWithBothBlocks) {
-  for (const DriverCase& d : drivers) {
-    Csr triangle;
-    triangle.n = 3;
-    triangle.ia = {1, 4, 7, 10};
-    triangle.ja = {1, 2, 3, 1, 2, 3, 1, 2, 3};
-    triangle.a = {4, -1, -1, -1, 4, -1, -1, -1, 4};
-    std::vector<double> rhs(3, 1.0), u(3, 0.0);
-    Solve sol(d.driver);
-    sol.iparm[4] = 1;
-    sol.iparm[8] = 2;
-    std::string text = capture_stdout([&] { sol.run(triangle, rhs, u); });
-    EXPECT_EQ(sol.ier, 201) << d.name;
-    EXPECT_EQ(text,
-              "0*** F A T A L     E R R O R ************\n0    IN ZODUDE ROUTINE PRBNDX  \n"
-              "     RED-BLACK INDEXING NOT POSSIBLE\n" +
-                  fatal_head(d) +
-                  "     ERROR DETECTED IN SUBROUTINE  PRBNDX\n     WHICH COMPUTES THE RED-BLACK INDEXING\n"
-                  "     IER =   201 IPARM(9) =     2 (NB)\n");
-    EXPECT_EQ(sol.iparm[8], 2);
+// the permutation, which leaves the arrays as they came.  Each error prints
+// the routine's block, then the driver's.  nb_triangle and nb_gap are the
+// IPARM(9) that ask the driver for the ordering.
+template <class D>
+void expect_red_black_errors(const D& d, int nb_triangle, int nb_gap) {
+  Csr triangle;
+  triangle.n = 3;
+  triangle.ia = {1, 4, 7, 10};
+  triangle.ja = {1, 2, 3, 1, 2, 3, 1, 2, 3};
+  triangle.a = {4, -1, -1, -1, 4, -1, -1, -1, 4};
+  std::vector<double> rhs(3, 1.0), u(3, 0.0);
+  Solve sol(d.driver);
+  sol.iparm[4] = 1;
+  sol.iparm[8] = nb_triangle;
+  std::string text = capture_stdout([&] { sol.run(triangle, rhs, u); });
+  EXPECT_EQ(sol.ier, 201) << d.name;
+  const std::string nb_text = std::to_string(nb_triangle);
+  EXPECT_EQ(text,
+            "0*** F A T A L     E R R O R ************\n0    IN ZODUDE ROUTINE PRBNDX  \n"
+            "     RED-BLACK INDEXING NOT POSSIBLE\n" +
+                fatal_head(d) +
+                "     ERROR DETECTED IN SUBROUTINE  PRBNDX\n     WHICH COMPUTES THE RED-BLACK INDEXING\n"
+                "     IER =   201 IPARM(9) = " +
+                std::string(5 - nb_text.size(), ' ') + nb_text + " (NB)\n");
+  EXPECT_EQ(sol.iparm[8], nb_triangle);
 
-    Csr gap;
-    gap.n = 3;
-    gap.ia = {1, 3, 3, 5};
-    gap.ja = {1, 3, 1, 3};
-    gap.a = {4, -1, -1, 4};
-    const Csr before = gap;
-    Solve sol2(d.driver);
-    sol2.iparm[4] = 1;
-    sol2.iparm[8] = 0;
-    text = capture_stdout([&] { sol2.run(gap, rhs, u); });
-    EXPECT_EQ(sol2.ier, 301) << d.name;
-    EXPECT_EQ(text,
-              "0*** F A T A L     E R R O R ************\n0    IN ZODUDE ROUTINE PERMAT  \n"
-              "     NO ENTRY IN ROW          2 OF ORIGINAL MATRIX \n" +
-                  fatal_head(d) +
-                  "     ERROR DETECTED IN SUBROUTINE  PERMAT\n     WHICH DOES THE RED-BLACK PERMUTATION\n"
-                  "     IER =   301\n");
-    EXPECT_EQ(gap.ja, before.ja);
-    EXPECT_EQ(gap.a, before.a);
-    EXPECT_EQ(rhs, std::vector<double>(3, 1.0));
-  }
+  Csr gap;
+  gap.n = 3;
+  gap.ia = {1, 3, 3, 5};
+  gap.ja = {1, 3, 1, 3};
+  gap.a = {4, -1, -1, 4};
+  const Csr before = gap;
+  Solve sol2(d.driver);
+  sol2.iparm[4] = 1;
+  sol2.iparm[8] = nb_gap;
+  text = capture_stdout([&] { sol2.run(gap, rhs, u); });
+  EXPECT_EQ(sol2.ier, 301) << d.name;
+  EXPECT_EQ(text,
+            "0*** F A T A L     E R R O R ************\n0    IN ZODUDE ROUTINE PERMAT  \n"
+            "     NO ENTRY IN ROW          2 OF ORIGINAL MATRIX \n" +
+                fatal_head(d) +
+                "     ERROR DETECTED IN SUBROUTINE  PERMAT\n     WHICH DOES THE RED-BLACK PERMUTATION\n"
+                "     IER =   301\n");
+  EXPECT_EQ(gap.ja, before.ja);
+  EXPECT_EQ(gap.a, before.a);
+  EXPECT_EQ(rhs, std::vector<double>(3, 1.0));
+}
+
+TEST(DriverPreprocessing, RedBlackErrorsPassTheirCodesWithBothBlocks) {
+  for (const DriverCase& d : drivers) expect_red_black_errors(d, 2, 0);
 }
 
 // A 6 x 6 grid whose rows 8, 15 and 29 have so large a diagonal that their
@@ -466,12 +512,8 @@ TEST(ReducedDriverModel, LaplacianInComputedAndDeclaredOrder) {
         {
           Csr s = zodtest::laplacian(m, symmetric);
           const Csr before = s;
-          std::vector<double> rhs = s.times(ustar, symmetric);
-          std::vector<double> u(ustar.size(), 0.0);
-          Solve sol(d.driver);
-          sol.iparm[0] = 1000;
-          sol.iparm[4] = symmetric ? 0 : 1;
-          sol.run(s, rhs, u);
+          std::vector<double> u;
+          const Solve sol = solve_model(d.driver, s, ustar, symmetric, -1, u);
           EXPECT_EQ(sol.ier, 0) << where;
           EXPECT_LE(zodtest::rel_error(u, ustar), 2.0 * 5.0e-6) << where;
           EXPECT_EQ(sol.iparm[8], nb) << where;
@@ -483,13 +525,8 @@ TEST(ReducedDriverModel, LaplacianInComputedAndDeclaredOrder) {
           const std::vector<int> order = zodtest::red_black_order(m);
           Csr s = zodtest::reordered(zodtest::laplacian(m, false), order, symmetric);
           const std::vector<double> ustar_rb = zodtest::reordered(ustar, order);
-          std::vector<double> rhs = s.times(ustar_rb, symmetric);
-          std::vector<double> u(ustar.size(), 0.0);
-          Solve sol(d.driver);
-          sol.iparm[0] = 1000;
-          sol.iparm[4] = symmetric ? 0 : 1;
-          sol.iparm[8] = nb;
-          sol.run(s, rhs, u);
+          std::vector<double> u;
+          const Solve sol = solve_model(d.driver, s, ustar_rb, symmetric, nb, u);
           EXPECT_EQ(sol.ier, 0) << where << " declared";
           EXPECT_LE(zodtest::rel_error(u, ustar_rb), 2.0 * 5.0e-6) << where << " declared";
           EXPECT_EQ(sol.iparm[8], nb) << where;
@@ -505,122 +542,42 @@ TEST(ReducedDriverErrors, EachCodeWithItsBlockAtTheLevelsThatPrintIt) {
   for (const ReducedCase& d : reduced_drivers) {
     // The path 1-2-3-4 orders as red 1, 3 and black 4, 2: NB = 2.
     const long long need = d.need(4, 2, 100, true);
-    struct Case {
-      const char* what;
-      int ier;
-      std::string block;
-      bool fatal;
-    };
-    const Case cases[] = {
-        {"invalid", 10 * d.code + 1, fatal_head(d) + "     INVALID MATRIX DIMENSION, N =       0\n", true},
-        {"workspace", 10 * d.code + 2, fatal_head(d) + workspace_block(static_cast<int>(need) - 1, need), true},
-        {"failure", 10 * d.code + 3,
-         std::string("0*** W A R N I N G ************\n0    IN ZODUDE ROUTINE ") + d.name +
-             "\n     FAILURE TO CONVERGE IN    2 ITERATIONS\n",
-         false},
-        {"index", 10 * d.code + 4,
-         "\n          ERROR DETECTED IN RED-BLACK SUBSYSTEM INDEX\n          IER =   " +
-             std::to_string(10 * d.code + 4) + " IPARM(9) =    5 (NB)\n",
-         false},
-        {"scaling", 401,
-         "0*** F A T A L     E R R O R ************\n0    IN ZODUDE ROUTINE SCAL    \n"
-         "     DIAGONAL ENTRY IN ROW          1 IS ZERO\n" +
-             fatal_head(d) +
-             "     ERROR DETECTED IN SUBROUTINE  SCAL  \n     WHICH SCALES THE SYSTEM   \n     IER =   401\n",
-         true},
-    };
-    for (const Case& c : cases) {
-      for (const int level : {-1, 0, 1}) {
-        Solve sol(d.driver);
-        sol.iparm[1] = level;
-        sol.iparm[4] = 1;
-        Csr s = tridiagonal4();
-        const Csr before = s;
-        std::vector<double> rhs(4, 1.0), u(4, 0.0);
-        const std::string what = c.what;
-        const std::string text = capture_stdout([&] {
-          if (what == "invalid") {
-            s.n = 0;
-            sol.run(s, rhs, u, 5);
-          } else if (what == "workspace") {
-            sol.run(s, rhs, u, static_cast<int>(need) - 1);
-          } else if (what == "failure") {
-            s = zodtest::laplacian(6, false);
-            rhs.assign(36, 1.0);
-            u.assign(36, 0.0);
-            sol.iparm[0] = 2;
-            sol.run(s, rhs, u);
-          } else if (what == "index") {
-            sol.iparm[8] = 5;
-            sol.run(s, rhs, u);
-          } else {
-            s.a[0] = 0.0;  // the diagonal of row 1, which stays row 1
-            sol.run(s, rhs, u);
-          }
-        });
-        EXPECT_EQ(sol.ier, c.ier) << d.name << " " << c.what;
-        const bool printed = level >= 1 || (level == 0 && c.fatal);
-        EXPECT_EQ(text, banner_of(d, level) + (printed ? c.block : std::string()))
-            << d.name << " " << c.what << " level " << level;
-        if (what == "workspace") {
+    const ErrorCase index{"index", 10 * d.code + 4,
+                          "\n          ERROR DETECTED IN RED-BLACK SUBSYSTEM INDEX\n          IER =   " +
+                              std::to_string(10 * d.code + 4) + " IPARM(9) =    5 (NB)\n",
+                          false, [](Solve& sol, Csr& s, std::vector<double>& rhs, std::vector<double>& u) {
+                            sol.iparm[8] = 5;
+                            sol.run(s, rhs, u);
+                          }};
+    // Row 1 stays row 1 in the red-black order.
+    expect_error_blocks(
+        d, {invalid_order(d), short_workspace(d, need), no_convergence(d), index, zero_diagonal(d, 0, 1)},
+        [&](const ErrorCase& c, const Solve& sol, const Csr& before, const Csr& after, const std::vector<double>& rhs,
+            const std::vector<double>& u) {
+          if (std::string(c.what) != "workspace") return;
           // The ordering is undone: the system is as it came, nothing solved.
           EXPECT_EQ(sol.iparm[7], need);
-          EXPECT_EQ(s.ja, before.ja);
-          EXPECT_EQ(s.a, before.a);
+          EXPECT_EQ(after.ja, before.ja);
+          EXPECT_EQ(after.a, before.a);
           EXPECT_EQ(rhs, std::vector<double>(4, 1.0));
           EXPECT_EQ(u, std::vector<double>(4, 0.0));
-        }
-      }
-    }
+        });
   }
 }
 
-// A triangle of couplings cannot be ordered red-black; an empty row fails
-// the permutation; removal errors pass their codes.  Each prints the
-// routine's block, then the driver's.
+// The ordering errors as for the other drivers, with the ordering asked for
+// by IPARM(9) = -1; a removal error passes its code likewise.
 TEST(ReducedDriverErrors, PreprocessingErrorsPassTheirCodesWithBothBlocks) {
   for (const ReducedCase& d : reduced_drivers) {
-    Csr triangle;
-    triangle.n = 3;
-    triangle.ia = {1, 4, 7, 10};
-    triangle.ja = {1, 2, 3, 1, 2, 3, 1, 2, 3};
-    triangle.a = {4, -1, -1, -1, 4, -1, -1, -1, 4};
-    std::vector<double> rhs(3, 1.0), u(3, 0.0);
-    Solve sol(d.driver);
-    sol.iparm[4] = 1;
-    std::string text = capture_stdout([&] { sol.run(triangle, rhs, u); });
-    EXPECT_EQ(sol.ier, 201) << d.name;
-    EXPECT_EQ(text,
-              "0*** F A T A L     E R R O R ************\n0    IN ZODUDE ROUTINE PRBNDX  \n"
-              "     RED-BLACK INDEXING NOT POSSIBLE\n" +
-                  fatal_head(d) +
-                  "     ERROR DETECTED IN SUBROUTINE  PRBNDX\n     WHICH COMPUTES THE RED-BLACK INDEXING\n"
-                  "     IER =   201 IPARM(9) =    -1 (NB)\n");
-
-    Csr gap;
-    gap.n = 3;
-    gap.ia = {1, 3, 3, 5};
-    gap.ja = {1, 3, 1, 3};
-    gap.a = {4, -1, -1, 4};
-    Solve sol2(d.driver);
-    sol2.iparm[4] = 1;
-    text = capture_stdout([&] { sol2.run(gap, rhs, u); });
-    EXPECT_EQ(sol2.ier, 301) << d.name;
-    EXPECT_EQ(text,
-              "0*** F A T A L     E R R O R ************\n0    IN ZODUDE ROUTINE PERMAT  \n"
-              "     NO ENTRY IN ROW          2 OF ORIGINAL MATRIX \n" +
-                  fatal_head(d) +
-                  "     ERROR DETECTED IN SUBROUTINE  PERMAT\n     WHICH DOES THE RED-BLACK PERMUTATION\n"
-                  "     IER =   301\n");
-
+    expect_red_black_errors(d, -1, -1);
     Csr s = tridiagonal4();
     s.a[3] = -4.0;  // the diagonal of row 2
-    std::vector<double> rhs4(4, 1.0), u4(4, 0.0);
-    Solve sol3(d.driver);
-    sol3.iparm[4] = 1;
-    sol3.iparm[9] = 1;
-    text = capture_stdout([&] { sol3.run(s, rhs4, u4); });
-    EXPECT_EQ(sol3.ier, 101) << d.name;
+    std::vector<double> rhs(4, 1.0), u(4, 0.0);
+    Solve sol(d.driver);
+    sol.iparm[4] = 1;
+    sol.iparm[9] = 1;
+    const std::string text = capture_stdout([&] { sol.run(s, rhs, u); });
+    EXPECT_EQ(sol.ier, 101) << d.name;
     EXPECT_EQ(text,
               "0*** F A T A L     E R R O R ************\n0    IN ZODUDE ROUTINE SBELM   \n"
               "     DIAGONAL ELEMENT         2 NOT POSITIVE  \n     CURRENT VALUE = -0.40000000D+01\n" +

@@ -21,13 +21,8 @@ namespace {
 
 using qvtest::capture_stdout;
 using zodtest::Csr;
+using zodtest::dot;
 using zodtest::Solve;
-
-double dot(const std::vector<double>& p, const std::vector<double>& q) {
-  double sum = 0.0;
-  for (std::size_t i = 0; i < p.size(); ++i) sum += p[i] * q[i];
-  return sum;
-}
 
 // The smallest eigenvalue of S on the Krylov space of S and v of dimension
 // k, from an orthonormal basis (Gram-Schmidt, twice) and a dense
@@ -61,53 +56,24 @@ double smallest_ritz_value(const zodtest::ReducedSystem& red, const std::vector<
 // the reduced system in the scaled unknowns (the diagonal varies, so the
 // scaling matters), unscaled.
 TEST(Rscg, IteratesAreThoseOfConjugateGradientsOnTheReducedSystem) {
-  const int m = 8;
-  const int nb = m * m / 2;
-  const std::vector<int> order = zodtest::red_black_order(m);
   for (const bool symmetric : {true, false}) {
-    Csr s = zodtest::reordered(zodtest::laplacian_varying_diagonal(m, false), order, symmetric);
-    const Csr system = s;
-    std::vector<double> rhs = s.times(zodtest::reordered(zodtest::grid_solution(m), order), symmetric);
-    const zodtest::ReducedSystem red = zodtest::reduced_system(system, symmetric, nb, rhs);
-    std::vector<double> u(static_cast<std::size_t>(s.n), 0.5);
-    Solve sol(zodude::rscg);
-    sol.iparm[1] = 4;
-    sol.iparm[4] = symmetric ? 0 : 1;
-    sol.iparm[8] = nb;
-    const std::string text = capture_stdout([&] { sol.run(s, rhs, u); });
-    ASSERT_EQ(sol.ier, 0);
-    const std::vector<std::vector<double>> printed = zodtest::printed_estimates(text, nb);
-    ASSERT_EQ(static_cast<int>(printed.size()), sol.iparm[0] + 1);
-    ASSERT_GT(printed.size(), 5U);
-
-    std::vector<double> y0(static_cast<std::size_t>(nb));
-    for (int k = 0; k < nb; ++k) y0[static_cast<std::size_t>(k)] = 0.5 * red.root[static_cast<std::size_t>(k)];
+    const zodtest::ReducedIterates r = zodtest::reduced_iterates(zodude::rscg, symmetric, [](Solve&) {});
+    ASSERT_EQ(r.sol.ier, 0);
+    ASSERT_EQ(static_cast<int>(r.printed.size()), r.sol.iparm[0] + 1);
+    ASSERT_GT(r.printed.size(), 5U);
     const std::vector<std::vector<double>> reference = zodtest::pcg_iterates(
-        red.csr(), false, red.c, y0, sol.iparm[0] + 1, [](const std::vector<double>& r) { return r; });
-    for (std::size_t k = 0; k < printed.size(); ++k) {
-      std::vector<double> ub = reference[k];
-      for (int i = 0; i < nb; ++i) ub[static_cast<std::size_t>(i)] /= red.root[static_cast<std::size_t>(i)];
-      EXPECT_LE(zodtest::rel_error(printed[k], ub), 1e-8) << "iteration " << k << " symmetric " << symmetric;
-    }
+        r.red.csr(), false, r.red.c, r.y0, r.sol.iparm[0] + 1, [](const std::vector<double>& x) { return x; });
+    for (std::size_t k = 0; k < r.printed.size(); ++k)
+      EXPECT_LE(zodtest::rel_error(r.printed[k], r.unscaled(reference[k])), 1e-8)
+          << "iteration " << k << " symmetric " << symmetric;
   }
 }
 
 // N = 10 with NB = 5 needs N + 3 NB + 2 ITMAX reals, 2 ITMAX more in full
 // rows; on return IPARM(8) counts only the tridiagonal columns used.
 TEST(Rscg, WorkspaceReportsTheColumnsUsed) {
-  // The path 1-2-...-10 in checkerboard order: odd points red, even black.
-  Csr path;
-  path.n = 10;
-  path.ia.push_back(1);
-  for (int i = 1; i <= 10; ++i) {
-    if (i > 1) path.add(i - 1, -1.0);
-    path.add(i, 2.5);
-    if (i < 10) path.add(i + 1, -1.0);
-    path.end_row();
-  }
-  const std::vector<int> order{1, 3, 5, 7, 9, 2, 4, 6, 8, 10};
   for (const bool symmetric : {true, false}) {
-    Csr s = zodtest::reordered(path, order, symmetric);
+    Csr s = zodtest::path_in_checkerboard_order(symmetric);
     const int need = 10 + 15 + (symmetric ? 200 : 400);
     std::vector<double> rhs(10, 1.0), u(10, 0.0);
     Solve sol(zodude::rscg);
@@ -139,22 +105,8 @@ TEST(RscgTranscript, GoldenAtPrintLevelsTwoAndThree) {
   };
   for (const Case& c : cases) {
     const zodtest::Transcript t = zodtest::run_transcript(zodude::rscg, c.golden, 4, c.level, c.symmetric, c.nb, c.nb >= 0);
-    EXPECT_EQ(t.text, t.golden) << c.golden;
-    EXPECT_EQ(t.sol.ier, 0) << c.golden;
-    EXPECT_EQ(t.sol.iparm[0], 5) << c.golden;
-    EXPECT_EQ(t.sol.iparm[8], 8) << c.golden;
-    EXPECT_EQ(t.sol.rparm[1], c.cme) << c.golden;
-    EXPECT_EQ(t.u[0], c.u1) << c.golden;
-
-    // The system in the order the driver iterates in.
-    Csr system = t.system;
-    std::vector<double> rhs = t.rhs;
-    if (c.nb < 0) {
-      const std::vector<int> order(t.sol.iwork.begin() + 16, t.sol.iwork.begin() + 32);
-      system = zodtest::reordered(zodtest::laplacian(4, false), order, c.symmetric);
-      rhs = zodtest::reordered(rhs, order);
-    }
-    const zodtest::ReducedSystem red = zodtest::reduced_system(system, c.symmetric, 8, rhs);
+    const zodtest::ReducedSystem red =
+        zodtest::expect_reduced_transcript(t, c.golden, c.symmetric, c.nb, 5, 8, c.cme, c.u1);
     const std::vector<std::vector<double>> iterates = zodtest::pcg_iterates(
         red.csr(), false, red.c, std::vector<double>(8, 0.0), 6, [](const std::vector<double>& r) { return r; });
 

@@ -19,13 +19,8 @@ namespace {
 
 using qvtest::capture_stdout;
 using zodtest::Csr;
+using zodtest::dot;
 using zodtest::Solve;
-
-double dot(const std::vector<double>& p, const std::vector<double>& q) {
-  double sum = 0.0;
-  for (std::size_t i = 0; i < p.size(); ++i) sum += p[i] * q[i];
-  return sum;
-}
 
 // Chebyshev semi-iteration on S y = c for the eigenvalues of K H = I - S in
 // [0, cme^2], restarted at the iterations of `restarts` with a new cme.
@@ -63,37 +58,21 @@ struct Chebyshev {
 // Not adaptive, with CME given: the iterates on the black points are those
 // of the plain Chebyshev iteration on the reduced system, unscaled.
 TEST(Rssi, FixedParameterIteratesAreThoseOfChebyshevIteration) {
-  const int m = 8;
-  const int nb = m * m / 2;
-  const std::vector<int> order = zodtest::red_black_order(m);
   for (const bool symmetric : {true, false}) {
-    Csr s = zodtest::reordered(zodtest::laplacian_varying_diagonal(m, false), order, symmetric);
-    const Csr system = s;
-    std::vector<double> rhs = s.times(zodtest::reordered(zodtest::grid_solution(m), order), symmetric);
-    const zodtest::ReducedSystem red = zodtest::reduced_system(system, symmetric, nb, rhs);
-    std::vector<double> u(static_cast<std::size_t>(s.n), 0.5);
-    Solve sol(zodude::rssi);
-    sol.iparm[0] = 25;
-    sol.iparm[1] = 4;
-    sol.iparm[4] = symmetric ? 0 : 1;
-    sol.iparm[5] = 0;
-    sol.iparm[8] = nb;
-    sol.rparm[0] = 1e-12;
-    sol.rparm[1] = 0.9;
-    const std::string text = capture_stdout([&] { sol.run(s, rhs, u); });
-    EXPECT_EQ(sol.ier, 73);
-    EXPECT_EQ(sol.rparm[1], 0.9);
-    const std::vector<std::vector<double>> printed = zodtest::printed_estimates(text, nb);
-    ASSERT_EQ(printed.size(), 26U);
-
-    std::vector<double> y0(static_cast<std::size_t>(nb));
-    for (int k = 0; k < nb; ++k) y0[static_cast<std::size_t>(k)] = 0.5 * red.root[static_cast<std::size_t>(k)];
-    Chebyshev cheb(red, y0);
+    const zodtest::ReducedIterates r = zodtest::reduced_iterates(zodude::rssi, symmetric, [](Solve& sol) {
+      sol.iparm[0] = 25;
+      sol.iparm[5] = 0;
+      sol.rparm[0] = 1e-12;
+      sol.rparm[1] = 0.9;
+    });
+    EXPECT_EQ(r.sol.ier, 73);
+    EXPECT_EQ(r.sol.rparm[1], 0.9);
+    ASSERT_EQ(r.printed.size(), 26U);
+    Chebyshev cheb(r.red, r.y0);
     cheb.restart(0.9, 0);
-    for (std::size_t k = 0; k < printed.size(); ++k) {
-      std::vector<double> ub = cheb.current;
-      for (int i = 0; i < nb; ++i) ub[static_cast<std::size_t>(i)] /= red.root[static_cast<std::size_t>(i)];
-      EXPECT_LE(zodtest::rel_error(printed[k], ub), 1e-10) << "iteration " << k << " symmetric " << symmetric;
+    for (std::size_t k = 0; k < r.printed.size(); ++k) {
+      EXPECT_LE(zodtest::rel_error(r.printed[k], r.unscaled(cheb.current)), 1e-10)
+          << "iteration " << k << " symmetric " << symmetric;
       cheb.step(static_cast<int>(k));
     }
   }
@@ -101,16 +80,7 @@ TEST(Rssi, FixedParameterIteratesAreThoseOfChebyshevIteration) {
 
 // N = 10 with NB = 5 needs N + NB reals.
 TEST(Rssi, WorkspaceIsOrderPlusBlackOrder) {
-  Csr path;
-  path.n = 10;
-  path.ia.push_back(1);
-  for (int i = 1; i <= 10; ++i) {
-    if (i > 1) path.add(i - 1, -1.0);
-    path.add(i, 2.5);
-    if (i < 10) path.add(i + 1, -1.0);
-    path.end_row();
-  }
-  Csr s = zodtest::reordered(path, {1, 3, 5, 7, 9, 2, 4, 6, 8, 10}, false);
+  Csr s = zodtest::path_in_checkerboard_order(false);
   std::vector<double> rhs(10, 1.0), u(10, 0.0);
   Solve sol(zodude::rssi);
   sol.iparm[1] = 0;
@@ -163,21 +133,8 @@ TEST(RssiTranscript, GoldenAtPrintLevelsTwoAndThree) {
   };
   for (const Case& c : cases) {
     const zodtest::Transcript t = zodtest::run_transcript(zodude::rssi, c.golden, 4, c.level, c.symmetric, c.nb, c.nb >= 0);
-    EXPECT_EQ(t.text, t.golden) << c.golden;
-    EXPECT_EQ(t.sol.ier, 0) << c.golden;
-    EXPECT_EQ(t.sol.iparm[0], 12) << c.golden;
-    EXPECT_EQ(t.sol.iparm[8], 8) << c.golden;
-    EXPECT_EQ(t.sol.rparm[1], c.cme) << c.golden;
-    EXPECT_EQ(t.u[0], c.u1) << c.golden;
-
-    Csr system = t.system;
-    std::vector<double> rhs = t.rhs;
-    if (c.nb < 0) {
-      const std::vector<int> order(t.sol.iwork.begin() + 16, t.sol.iwork.begin() + 32);
-      system = zodtest::reordered(zodtest::laplacian(4, false), order, c.symmetric);
-      rhs = zodtest::reordered(rhs, order);
-    }
-    const zodtest::ReducedSystem red = zodtest::reduced_system(system, c.symmetric, 8, rhs);
+    const zodtest::ReducedSystem red =
+        zodtest::expect_reduced_transcript(t, c.golden, c.symmetric, c.nb, 12, 8, c.cme, c.u1);
     std::vector<double> rayleigh;
     const std::vector<std::pair<int, double>> changes = printed_changes(t.golden, rayleigh);
     ASSERT_EQ(changes.size(), 2U);

@@ -226,15 +226,10 @@ TEST(SorTranscript, GoldenAtPrintLevelsTwoAndThree) {
     EXPECT_EQ(t.sol.rparm[4], c.omega) << c.golden;
     EXPECT_EQ(t.u[0], c.u1) << c.golden;
 
-    // The plain loop, in the order the driver iterates in: with red-black
-    // ordering, IWORK(N+1..2N) holds the old point at each new position.
+    // The plain loop, in the order the driver iterates in.
     Csr full = zodtest::laplacian(4, false);
     std::vector<double> b = t.rhs;
-    if (c.nb >= 0) {
-      const std::vector<int> order(t.sol.iwork.begin() + 16, t.sol.iwork.begin() + 32);
-      full = zodtest::reordered(full, order, false);
-      b = zodtest::reordered(b, order);
-    }
+    if (c.nb >= 0) zodtest::to_driver_order(t, false, full, b);
     const std::vector<std::vector<double>> rows = table_rows(t.golden);
     ASSERT_EQ(static_cast<int>(rows.size()), c.iterations + 1);
     std::vector<double> x(16, 0.0);

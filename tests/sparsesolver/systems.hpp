@@ -94,6 +94,21 @@ inline std::vector<double> reordered(const std::vector<double>& v, const std::ve
   return w;
 }
 
+// The path 1-2-...-10 (diagonal 2.5, -1 to each neighbour) in checkerboard
+// order: the odd points red, the even ones black (NB = 5).
+inline Csr path_in_checkerboard_order(bool symmetric) {
+  Csr path;
+  path.n = 10;
+  path.ia.push_back(1);
+  for (int i = 1; i <= 10; ++i) {
+    if (i > 1) path.add(i - 1, -1.0);
+    path.add(i, 2.5);
+    if (i < 10) path.add(i + 1, -1.0);
+    path.end_row();
+  }
+  return reordered(path, {1, 3, 5, 7, 9, 2, 4, 6, 8, 10}, symmetric);
+}
+
 // A smooth solution on the m x m grid, h = 1/(m+1).
 inline std::vector<double> grid_solution(int m) {
   const double h = 1.0 / (m + 1);
@@ -185,6 +200,12 @@ inline ReducedSystem reduced_system(const Csr& sys, bool symmetric, int nb, cons
     }
   }
   return red;
+}
+
+inline double dot(const std::vector<double>& p, const std::vector<double>& q) {
+  double sum = 0.0;
+  for (std::size_t i = 0; i < p.size(); ++i) sum += p[i] * q[i];
+  return sum;
 }
 
 inline double rel_error(const std::vector<double>& u, const std::vector<double>& ref) {
