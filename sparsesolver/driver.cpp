@@ -1,4 +1,5 @@
-// run_driver: the common sequence of the package's drivers.
+// run_driver: the common sequence of the package's drivers;
+// run_reduced_driver: the sequence of the reduced-system drivers.
 //
 //   kind  what the driver adds to the frame (messages, workspace, iteration)
 //   st    the state record
@@ -13,6 +14,17 @@
 // failing check or preprocessing step, a failing restore of the order)
 // skips everything up to the close, which stores the code and prints the
 // final echo at level 3 and above.
+//
+// The reduced-system drivers settle the black order before the workspace
+// check, whose requirement depends on it: with NB = IPARM(9) < 0 they
+// compute the order and permute the system into it; NB > N is an unusable
+// index (code 10 m + 4); NB = 0 or N is reset to N / 2; a declared order
+// (NB >= 0) must be a red-black one, with no red point coupled to a red one
+// and no black one to a black one, or the products with the coupling blocks
+// would index outside their vectors (code 10 m + 4 too).  A caller that
+// reuses IPARM after a call, which writes the black order back, resets
+// IPARM(9) to -1 to have the order computed again.  When the workspace
+// check fails after the permutation, the caller's order is restored.
 #include <climits>
 #include <string>
 
@@ -55,8 +67,8 @@ DriverKind driver_kind(int method, std::string_view name) {
   return k;
 }
 
-WorkspaceNeed workspace_need(const DriverKind& kind, const State& st, int n) {
-  const long long need = kind.workspace(n, st.ITMAX, st.ISYM);
+WorkspaceNeed workspace_need(const DriverKind& kind, const State& st, int n, int nb) {
+  const long long need = kind.workspace(n, nb, st.ITMAX, st.ISYM);
   if (need > INT_MAX) return {INT_MAX, false};
   return {static_cast<int>(need), true};
 }
@@ -109,6 +121,22 @@ void take_iterate_of_last_iteration(State& st, const DriverCall& c) {
   if (st.ITER % 2 != 0) dcopy(c.n, c.work.p, c.u.p);
 }
 
+bool solve_single_point(State& st, const DriverCall& c) {
+  if (c.n != 1) return false;
+  c.u(1) = c.rhs(1);
+  st.ITER = 0;
+  st.CONVERGED = true;
+  return true;
+}
+
+void take_reduced_solution(State& st, const DriverCall& c) {
+  if (c.n < 2) return;
+  take_iterate_of_last_iteration(st, c);
+  const int nr = c.nr();
+  dcopy(nr, c.rhs.p, c.u.p);
+  prsred(c.nb, nr, c.ia, c.ja, c.a, c.u.at(nr + 1), c.u);
+}
+
 namespace {
 
 // What one call carries from step to step.
@@ -120,7 +148,7 @@ struct CallRecord {
   double time2 = 0.0;
   double digit1 = 0.0;
   double digit2 = 0.0;
-  bool red_black = false;   // IPARM(9) >= 0 on entry
+  bool permuted = false;    // the system is in red-black order for the solve
   int nb = -1;              // the black order in use
 };
 
@@ -157,7 +185,6 @@ CallRecord take_parameters(const DriverKind& kind, State& st, const DriverCall& 
   r.digit1 = c.rparm(11);
   r.digit2 = c.rparm(12);
   r.nb = c.iparm(9);
-  r.red_black = r.nb >= 0;
   return r;
 }
 
@@ -169,10 +196,11 @@ int check_order(const DriverKind& kind, State& st, const DriverCall& c) {
 
 // The removal writes IWORK(1..N) and WORK(1..N): with NW < N the call ends
 // with the workspace code before it (every driver needs at least N reals,
-// so the check fails there).
-int remove_rows(const DriverKind& kind, State& st, const DriverCall& c) {
+// so the check fails there), reporting the requirement for the black order
+// nb.
+int remove_rows(const DriverKind& kind, State& st, const DriverCall& c, int nb) {
   if (c.iparm(10) == 0) return 0;
-  if (c.nw < c.n) return check_workspace(kind, st, c, workspace_need(kind, st, c.n));
+  if (c.nw < c.n) return check_workspace(kind, st, c, workspace_need(kind, st, c.n, nb));
   ivfill(c.n, c.iwork, 0);
   vfill(c.n, c.work, 0.0);
   int code = 0;
@@ -182,11 +210,13 @@ int remove_rows(const DriverKind& kind, State& st, const DriverCall& c) {
 }
 
 int order_red_black(const DriverKind& kind, State& st, const DriverCall& c, CallRecord& r) {
-  if (!r.red_black) return 0;
-  const int code = index_red_black(kind, st, c, r.nb);
+  if (r.nb < 0) return 0;
+  int code = index_red_black(kind, st, c, r.nb);
   if (code != 0) return code;
   report_black_order(st, r.nb);
-  return permute_system(kind, st, c);
+  code = permute_system(kind, st, c);
+  r.permuted = code == 0;
+  return code;
 }
 
 // WORK(1..IPARM(8)) cleared, then the system scaled with the square roots of
@@ -226,7 +256,7 @@ void iterate_system(const DriverKind& kind, State& st, const DriverCall& c, Call
 // becomes the call's unless one is set).
 bool restore_system(const DriverKind& kind, State& st, const DriverCall& c, CallRecord& r) {
   unscal(c.n, c.ia, c.ja, c.a, c.rhs, c.u, c.work);
-  if (!r.red_black) return true;
+  if (!r.permuted) return true;
   const int code = restore_order(kind, st, c);
   if (code == 0) return true;
   if (r.code == 0) r.code = code;
@@ -279,9 +309,82 @@ void run_driver(const DriverKind& kind, State& st, const DriverCall& c, int& ier
   if (!open_call(kind, st, c)) return;
   CallRecord r = take_parameters(kind, st, c);
   r.code = check_order(kind, st, c);
-  if (r.code == 0) r.code = remove_rows(kind, st, c);
-  if (r.code == 0) r.code = check_workspace(kind, st, c, workspace_need(kind, st, c.n));
+  if (r.code == 0) r.code = remove_rows(kind, st, c, r.nb);
+  if (r.code == 0) r.code = check_workspace(kind, st, c, workspace_need(kind, st, c.n, r.nb));
   if (r.code == 0) r.code = order_red_black(kind, st, c, r);
+  if (r.code == 0) r.code = scale_system(kind, st, c);
+  if (r.code == 0) {
+    iterate_system(kind, st, c, r);
+    if (restore_system(kind, st, c, r)) analyse_and_write_back(kind, st, c, r);
+  }
+  close_call(st, c, r.code, ier);
+}
+
+namespace {
+
+// Whether the rows are in red-black order with the last nb points black:
+// no red row couples to a red point; no black row couples to a black point
+// in full rows, and in symmetric storage a black row holds its diagonal
+// only.
+bool in_red_black_order(int n, int nb, IVec ia, IVec ja, int isym) {
+  const int nr = n - nb;
+  for (int i = 1; i <= n; ++i) {
+    const bool red = i <= nr;
+    const int jend = ia(i + 1) - 1;
+    for (int j = ia(i); j <= jend; ++j) {
+      const int col = ja(j);
+      if (col == i) continue;
+      if (red ? col <= nr : (isym == 0 || col > nr)) return false;
+    }
+  }
+  return true;
+}
+
+int index_unusable(const DriverKind& kind, const State& st, int nb) {
+  const int code = kind.code_base + 4;
+  if (st.LEVEL >= 1)
+    out(st, "(/10X,'ERROR DETECTED IN RED-BLACK SUBSYSTEM INDEX'/10X,'IER =',I5,' IPARM(9) =',I5,' (NB)')", code,
+        nb);
+  return code;
+}
+
+// The black order of a reduced-system call (see the head of this file).
+int settle_black_order(const DriverKind& kind, State& st, const DriverCall& c, CallRecord& r) {
+  const int declared = c.iparm(9);
+  if (declared < 0) {
+    const int code = index_red_black(kind, st, c, r.nb);
+    if (code != 0) return code;
+  }
+  if (r.nb > c.n) return index_unusable(kind, st, r.nb);
+  if (r.nb == 0 || r.nb == c.n) {
+    r.nb = c.n / 2;
+    if (st.LEVEL >= 2 && declared >= 0)
+      out(st, "(/10X,' IPARM(9) = ',I5,' IMPLIES MATRIX IS DIAGONAL'/10X,' NB RESET TO ',I5)", declared, r.nb);
+  }
+  if (declared >= 0) return in_red_black_order(c.n, r.nb, c.ia, c.ja, st.ISYM) ? 0 : index_unusable(kind, st, r.nb);
+
+  report_black_order(st, r.nb);
+  const int code = permute_system(kind, st, c);
+  r.permuted = code == 0;
+  return code;
+}
+
+}  // namespace
+
+void run_reduced_driver(const DriverKind& kind, State& st, const DriverCall& call, int& ier) {
+  if (!open_call(kind, st, call)) return;
+  CallRecord r = take_parameters(kind, st, call);
+  r.code = check_order(kind, st, call);
+  // Short of workspace for the removal, the requirement reported is that of
+  // the declared black order, or of N black points when it is to be computed.
+  if (r.code == 0) r.code = remove_rows(kind, st, call, r.nb >= 0 ? r.nb : call.n);
+  if (r.code == 0) r.code = settle_black_order(kind, st, call, r);
+  DriverCall c = call;
+  c.nb = r.nb;
+  if (r.code == 0) {
+    r.code = check_workspace(kind, st, c, workspace_need(kind, st, c.n, c.nb));
+    if (r.code != 0 && r.permuted) restore_order(kind, st, c);
+  }
   if (r.code == 0) r.code = scale_system(kind, st, c);
   if (r.code == 0) {
     iterate_system(kind, st, c, r);

@@ -21,6 +21,10 @@ struct DriverCall {
   DVec work;
   IVec iparm;
   DVec rparm;
+  // The black order in use, once the reduced-system drivers have settled it
+  // (the last nb points are black, the first nr red).
+  int nb = -1;
+  int nr() const noexcept { return n - nb; }
   // The red-black permutation and its inverse in IWORK(1..N), (N+1..2N);
   // IWORK(2N+1..3N) is the permutation's scratch.
   IVec perm() const noexcept { return iwork; }
@@ -57,8 +61,9 @@ struct DriverKind {
   std::string_view legend;
   std::string_view adaptive_legend;
   std::string_view legend_tail;
-  // Real workspace needed (64 bits, so that a large order cannot wrap).
-  long long (*workspace)(int n, int itmax, int isym) = nullptr;
+  // Real workspace needed for the black order nb (64 bits, so that a large
+  // order cannot wrap).
+  long long (*workspace)(int n, int nb, int itmax, int isym) = nullptr;
   // The workspace ends with the conjugate-gradient tridiagonal matrix: after
   // the solve IPARM(8) reports only the columns used.
   bool cg_tridiag = false;
@@ -84,6 +89,14 @@ DriverKind driver_kind(int method, std::string_view name);
 
 void run_driver(const DriverKind& kind, State& st, const DriverCall& call, int& ier);
 
+// The sequence of the reduced-system drivers, which iterate on the black
+// unknowns of a red-black order: with IPARM(9) < 0 the order is computed
+// and the system permuted into it, otherwise the caller's order is taken
+// (and checked) with the last IPARM(9) points black; a black order of 0 or
+// N is reset to N / 2.  The workspace is checked after the ordering, for the
+// black order in use.
+void run_reduced_driver(const DriverKind& kind, State& st, const DriverCall& call, int& ier);
+
 // A public driver's twelve arguments as a call.
 inline DriverCall driver_call(int n, int* ia, int* ja, double* a, double* rhs, double* u, int* iwork, int nw,
                               double* work, int* iparm, double* rparm) {
@@ -99,7 +112,7 @@ struct WorkspaceNeed {
   int words = 0;
   bool representable = true;
 };
-WorkspaceNeed workspace_need(const DriverKind& kind, const State& st, int n);
+WorkspaceNeed workspace_need(const DriverKind& kind, const State& st, int n, int nb);
 
 // IPARM(8) := the requirement; the workspace code (with its block) when NW
 // is short of it, else 0.
@@ -131,5 +144,13 @@ void iteration_loop(State& st, Step&& step) {
 // The iterate the last iteration started from: after an odd iteration it
 // stands in WORK(1..N) and is copied into U.
 void take_iterate_of_last_iteration(State& st, const DriverCall& c);
+
+// The reduced-system drivers with N = 1: U(1) := RHS(1) solves the scaled
+// system, and the call counts as converged at iteration 0.  False (nothing
+// done) for N >= 2.
+bool solve_single_point(State& st, const DriverCall& c);
+// Their solution: the iterate of the last iteration (as above), with its red
+// part recomputed from the black, U_R = RHS_R - H U_B.
+void take_reduced_solution(State& st, const DriverCall& c);
 
 }  // namespace zodude

@@ -39,29 +39,14 @@ void itjcg(State& st, int n, IVec ia, IVec ja, DVec a, DVec u, DVec u1, DVec d, 
   if (!st.CONVERGED) {
     vfill(n, dtwd, 0.0);
     pjac(st, n, ia, ja, a, d, dtwd);
-
-    const double wprod = ddot(n, d.p, dtwd.p);
-    double c1 = 0.0;
-    double c2 = 0.0;
-    double c3 = 0.0;
-    double c4 = 0.0;
-    if (st.ISYM != 0) {
-      double rhotmp = ddot(n, dtwd.p, d1.p);
-      parcon(st, wprod, c1, c2, c3, c4, rec.gamma_prev, rhotmp, 1);
-      rec.rho_prev = rhotmp;
-    } else {
-      parcon(st, wprod, c1, c2, c3, c4, rec.gamma_prev, rec.rho_prev, 1);
-    }
-
-    sum3(n, c1, d, c2, u, c3, u1);
-    sum3(n, c1, dtwd, c4, d, c3, d1);
+    cg_step(st, n, u, u1, d, d1, dtwd, rec, 1);
   }
   iterm(st, n, a, u, dtwd, 1);
 }
 
 namespace {
 
-long long jcg_workspace(int n, int itmax, int isym) {
+long long jcg_workspace(int n, int /*nb*/, int itmax, int isym) {
   return 4LL * n + 2LL * itmax + (isym != 0 ? 2LL * itmax : 0LL);
 }
 

@@ -93,23 +93,14 @@ void itjsi(State& st, int n, IVec ia, IVec ja, DVec a, DVec rhs, DVec u, DVec u1
         fresh_start = true;
       }
     }
-    if (fresh_start) {
-      dcopy(n, u.p, u1.p);
-      daxpy(n, st.GAMMA, d.p, u1.p);
-    } else {
-      double c1 = 0.0;
-      double c2 = 0.0;
-      double c3 = 0.0;
-      parsi(st, c1, c2, c3, 1);
-      sum3(n, c1, d, c2, u, c3, u1);
-    }
+    si_step(st, n, fresh_start, d, u, u1, 1);
   }
   iterm(st, n, a, u, d, 2);
 }
 
 namespace {
 
-long long jsi_workspace(int n, int /*itmax*/, int /*isym*/) { return 2LL * n; }
+long long jsi_workspace(int n, int /*nb*/, int /*itmax*/, int /*isym*/) { return 2LL * n; }
 
 void jsi_iterate(State& st, const DriverCall& c) {
   const int n = c.n;

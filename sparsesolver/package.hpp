@@ -94,6 +94,7 @@ float timer();
 void pssor1(const State& st, int n, IVec ia, IVec ja, DVec a, DVec u, DVec rhs, DVec fr, DVec br);
 void pfsor(const State& st, int n, IVec ia, IVec ja, DVec a, DVec u, DVec rhs);
 void pbsor(const State& st, int n, IVec ia, IVec ja, DVec a, DVec u, DVec rhs);
+void pfsor1(State& st, int n, IVec ia, IVec ja, DVec a, DVec u, DVec rhs);
 void pmult(const State& st, int n, IVec ia, IVec ja, DVec a, DVec u, DVec w);
 void pjac(const State& st, int n, IVec ia, IVec ja, DVec a, DVec vec, DVec acc);
 double pvtbv(const State& st, int n, IVec ia, IVec ja, DVec a, DVec v);
@@ -115,6 +116,10 @@ void parsi(State& st, double& c1, double& c2, double& c3, int ibmth);
 bool tstchg(State& st, int ibmth);
 double cheby(double qa, double qt, double rrr, int ip, double cme, double sme);
 void chgsi(State& st, double dtnrm, int ibmth);
+// The next iterate u1 of a semi-iteration from u and its pseudo-residual d:
+// u + GAMMA d at the fresh start after a parameter change, otherwise the
+// recurrence of parsi(class), c1 d + c2 u + c3 u1.
+void si_step(State& st, int n, bool fresh_start, DVec d, DVec u, DVec u1, int ibmth);
 void pstop(State& st, int n, DVec u, double dnrm, double ccon, int iflag, bool& q1);
 
 // --- SSOR parameter estimation ---------------------------------------------
@@ -164,6 +169,13 @@ struct CgRecurrence {
 void parcon(State& st, double dtnrm, double& c1, double& c2, double& c3, double& c4, double& gamold,
             double& rhotmp, int ibmth);
 void chgcon(State& st, CgTridiag tri, CgRecurrence& rec, int ibmth);
+// One conjugate-gradient step of a basic method from the iterate u, its
+// pseudo-residual d and the image of d under the iteration matrix: the
+// parameters of parcon with (d, image) (and, in full storage, the auxiliary
+// product (image, d1)), then the previous iterate and pseudo-residual are
+// replaced by the new ones: u1 <- c1 d + c2 u + c3 u1,
+// d1 <- c1 image + c4 d + c3 d1.
+void cg_step(State& st, int n, DVec u, DVec u1, DVec d, DVec d1, DVec image, CgRecurrence& rec, int ibmth);
 double eigvss(const State& st, int n, CgTridiag tri, double start, double zeta, int itmax, int& ier);
 double eigvns(const State& st, int n, CgTridiag tri, DVec d, DVec e2, int& ier);
 double determ(int n, CgTridiag tri, double xlmda);
@@ -176,6 +188,30 @@ void itjcg(State& st, int n, IVec ia, IVec ja, DVec a, DVec u, DVec u1, DVec d, 
            CgRecurrence& rec);
 void itjsi(State& st, int n, IVec ia, IVec ja, DVec a, DVec rhs, DVec u, DVec u1, DVec d, int& icnt);
 bool chgsme(State& st, double oldnrm, int& icnt);
+
+// --- successive overrelaxation -------------------------------------------
+
+// What the SOR iteration keeps from one iteration to the next within a
+// solve (set at its first iteration).
+struct SorRecurrence {
+  double omprop = 0.0;  // factor proposed for the next setting
+  bool omchg = false;   // a new factor is to be set at the next iteration
+  int isince = 0;       // iterations since the factor was last set
+  int iptest = 0;       // iterations after a setting before stopping tests
+  int ipchg = 0;        // iterations after a setting before change tests
+  int ismall = 0;       // iterations since then whose change ratio was of no use
+};
+
+double tau(int i);
+int ipstr(double om);
+void itsor(State& st, int n, IVec ia, IVec ja, DVec a, DVec rhs, DVec u, DVec w, SorRecurrence& rec);
+
+// --- reduced system ---------------------------------------------------------
+void prsred(int nb, int nr, IVec ia, IVec ja, DVec a, DVec y, DVec v);
+void prsblk(const State& st, int nb, int nr, IVec ia, IVec ja, DVec a, DVec x, DVec v);
+void itrscg(State& st, int n, int nb, IVec ia, IVec ja, DVec a, DVec u, DVec u1, DVec d, DVec d1, DVec w,
+            CgTridiag tri, CgRecurrence& rec);
+void itrssi(State& st, int n, int nb, IVec ia, IVec ja, DVec a, DVec rhs, DVec u, DVec u1, DVec d);
 
 // --- SSOR conjugate gradients -----------------------------------------------
 

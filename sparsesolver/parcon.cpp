@@ -12,6 +12,10 @@
 //   rhotmp   (in/out) in full storage the auxiliary product for RHO; out:
 //            RHO before this step
 //
+// cg_step(n, u, u1, d, d1, image, rec, method)
+//   one step of the recurrence with wprod = (d, image): u1 and d1 (the
+//   previous iterate and pseudo-residual) receive the new ones
+//
 // chgcon(tri, rec, method)
 //   appends one column to the tridiagonal matrix of the conjugate-gradient
 //   polynomial and takes its largest eigenvalue as the new estimate: CME
@@ -50,6 +54,23 @@ void parcon(State& st, double dtnrm, double& c1, double& c2, double& c3, double&
   c2 = st.RHO;
   c3 = 1.0 - st.RHO;
   c4 = st.RHO * (1.0 - st.GAMMA);
+}
+
+void cg_step(State& st, int n, DVec u, DVec u1, DVec d, DVec d1, DVec image, CgRecurrence& rec, int ibmth) {
+  const double wprod = ddot(n, d.p, image.p);
+  double c1 = 0.0;
+  double c2 = 0.0;
+  double c3 = 0.0;
+  double c4 = 0.0;
+  if (st.ISYM != 0) {
+    double rhotmp = ddot(n, image.p, d1.p);
+    parcon(st, wprod, c1, c2, c3, c4, rec.gamma_prev, rhotmp, ibmth);
+    rec.rho_prev = rhotmp;
+  } else {
+    parcon(st, wprod, c1, c2, c3, c4, rec.gamma_prev, rec.rho_prev, ibmth);
+  }
+  sum3(n, c1, d, c2, u, c3, u1);
+  sum3(n, c1, image, c4, d, c3, d1);
 }
 
 void chgcon(State& st, CgTridiag tri, CgRecurrence& rec, int ibmth) {

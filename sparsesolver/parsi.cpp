@@ -9,6 +9,9 @@
 //   tstchg(class)              true when the parameters should change
 //   cheby(qa, qt, r, p, e1, e2)  solution of the Chebyshev equation
 //   chgsi(numerator, class)    new estimate and restart of the recurrence
+//   si_step(n, fresh, d, u, u1, class)   the next iterate u1 from u and its
+//                              pseudo-residual d: u + GAMMA d at a fresh
+//                              start, else the recurrence of parsi
 #include <algorithm>
 #include <cmath>
 
@@ -148,6 +151,19 @@ void chgsi(State& st, double dtnrm, int ibmth) {
     out(st,
         "(/30X,'PARAMETERS WERE CHANGED AT ITERATION NO.',I5/35X,'SOLUTION TO CHEBYSHEV EQN.       =',D15.7/35X,'SOLUTION TO RAYLEIGH QUOTIENT    =',D15.7/35X,'NEW ESTIMATE FOR CME             =',D15.7/35X,'NEW ESTIMATE FOR GAMMA           =',D15.7/35X,'NEW ESTIMATE FOR SPECTRAL RADIUS =',D15.7/)",
         st.ITER, zm1, zm2, st.CME, st.GAMMA, st.CME);
+}
+
+void si_step(State& st, int n, bool fresh_start, DVec d, DVec u, DVec u1, int ibmth) {
+  if (fresh_start) {
+    dcopy(n, u.p, u1.p);
+    daxpy(n, st.GAMMA, d.p, u1.p);
+    return;
+  }
+  double c1 = 0.0;
+  double c2 = 0.0;
+  double c3 = 0.0;
+  parsi(st, c1, c2, c3, ibmth);
+  sum3(n, c1, d, c2, u, c3, u1);
 }
 
 }  // namespace zodude

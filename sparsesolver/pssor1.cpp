@@ -1,5 +1,6 @@
 // pssor1: one complete SSOR sweep (forward then backward) on the scaled
-// system; pfsor and pbsor: a forward or a backward SOR sweep alone.
+// system; pfsor and pbsor: a forward or a backward SOR sweep alone; pfsor1:
+// a forward sweep that also measures how far it moved the iterate.
 //
 // The rows hold off-diagonal entries only (unit diagonal implied); the
 // relaxation factor is st.OMEGA and the storage mode st.ISYM.  With
@@ -14,6 +15,10 @@
 //   fr       pssor1: change of u during the forward sweep (out)
 //   br       pssor1: change of u over the whole step, the SSOR
 //            pseudo-residual (out)
+//
+// pfsor1 sets st.PSRES_NEW to the Euclidean norm of the change of u.
+#include <cmath>
+
 #include "sparsesolver/package.hpp"
 
 namespace zodude {
@@ -78,6 +83,22 @@ void pfsor(const State& st, int n, IVec ia, IVec ja, DVec a, DVec u, DVec rhs) {
     u(i) = unew;
     if (st.ISYM == 0) push_row(ia, ja, a, rhs, i, unew);
   }
+}
+
+void pfsor1(State& st, int n, IVec ia, IVec ja, DVec a, DVec u, DVec rhs) {
+  if (n <= 0) return;
+  const double omega = st.OMEGA;
+  const double omm1 = omega - 1.0;
+  double sum = 0.0;
+  for (int i = 1; i <= n; ++i) {
+    const double s = row_rest(ia, ja, a, u, rhs(i), i);
+    const double unew = omega * s - omm1 * u(i);
+    if (st.ISYM == 0) push_row(ia, ja, a, rhs, i, unew);
+    const double change = unew - u(i);
+    sum += change * change;
+    u(i) = unew;
+  }
+  st.PSRES_NEW = std::sqrt(sum);
 }
 
 void pbsor(const State& st, int n, IVec ia, IVec ja, DVec a, DVec u, DVec rhs) {

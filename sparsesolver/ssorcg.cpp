@@ -130,7 +130,7 @@ void itsrcg(State& st, int n, IVec ia, IVec ja, DVec a, DVec rhs, DVec u, DVec u
 
 namespace {
 
-long long ssorcg_workspace(int n, int itmax, int isym) {
+long long ssorcg_workspace(int n, int /*nb*/, int itmax, int isym) {
   return 6LL * n + 2LL * itmax + (isym != 0 ? 2LL * itmax : 0LL);
 }
 

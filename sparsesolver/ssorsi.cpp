@@ -13,7 +13,7 @@ namespace zodude {
 
 namespace {
 
-long long ssorsi_workspace(int n, int /*itmax*/, int /*isym*/) { return 5LL * n; }
+long long ssorsi_workspace(int n, int /*nb*/, int /*itmax*/, int /*isym*/) { return 5LL * n; }
 
 void ssorsi_iterate(State& st, const DriverCall& c) {
   const int n = c.n;

@@ -7,8 +7,12 @@
 //          before the first solve.
 // jcg      Jacobi with adaptive conjugate-gradient acceleration.
 // jsi      Jacobi with adaptive Chebyshev semi-iteration.
+// sor      successive overrelaxation with an adaptive relaxation factor.
 // ssorcg   symmetric SOR with adaptive conjugate-gradient acceleration.
 // ssorsi   symmetric SOR with adaptive Chebyshev semi-iteration.
+// rscg     the reduced system of a red-black order (the black unknowns
+//          only) with adaptive conjugate-gradient acceleration.
+// rssi     the same reduced system with adaptive Chebyshev semi-iteration.
 //
 // Driver arguments (every pointer addresses the array's first element):
 //   n      order of the system
@@ -18,19 +22,20 @@
 //   rhs    right-hand side, n values (restored by multiplying back)
 //   u      initial guess on entry, solution on return
 //   iwork  integer workspace, used only by the preprocessing: 3n values
-//          with red-black ordering, n with row removal
+//          with red-black ordering (for rscg and rssi: when they compute
+//          it), n with row removal
 //   nw     length of work
 //   work   real workspace: jcg 4n + 2 ITMAX (+ 2 ITMAX more with full rows),
-//          jsi 2n, ssorcg 6n + 2 ITMAX (+ 2 ITMAX more with full rows),
-//          ssorsi 5n; every driver stores its need in IPARM(8)
+//          jsi 2n, sor n, ssorcg 6n + 2 ITMAX (+ 2 ITMAX more with full
+//          rows), ssorsi 5n, rscg n + 3 NB + 2 ITMAX (+ 2 ITMAX more with
+//          full rows), rssi n + NB, NB the black order in use; every driver
+//          stores its need in IPARM(8)
 //   iparm, rparm   parameter arrays, 12 values each
 //   ier    error code, 0 on success; not written when IPARM(1) <= 0
 //
 // Preprocessing, for jcg, jsi, sor, ssorcg and ssorsi alike:
 //   IPARM(9) (NB) >= 0    compute the red-black ordering and permute the
-//                         system into it for the solve (the reduced-system
-//                         drivers read NB >= 0 as "the system is already
-//                         ordered, NB black points last"); the rows come
+//                         system into it for the solve; the rows come
 //                         back sorted by column; the symmetric SOR drivers
 //                         become partially adaptive (IPARM(6) := 2); with
 //                         IRESET = 0 the number of black points is written
@@ -40,6 +45,19 @@
 //                         once and come back as identity rows holding the
 //                         solution value in RHS; with NW < n the call ends
 //                         with the workspace code before any change
+// The reduced-system drivers rscg and rssi read IPARM(9) otherwise:
+//   NB < 0                they compute the red-black ordering, permute the
+//                         system into it for the solve and back (the rows
+//                         come back sorted by column)
+//   0 <= NB <= n          the system is already in red-black order, the
+//                         last NB points black: no red point is coupled to
+//                         a red one nor a black one to a black one (in
+//                         symmetric storage the black rows hold only their
+//                         diagonal); otherwise the call fails with 64
+//                         (rscg) or 74 (rssi), as it does for NB > n
+//   NB = 0 or n           taken as a diagonal matrix: NB := n / 2
+// With IRESET = 0 they write the black order in use back into IPARM(9), so
+// a caller that reuses IPARM for another system resets IPARM(9) to -1.
 //
 // The package keeps one state record: one solve at a time, not re-entrant.
 #pragma once
@@ -54,11 +72,20 @@ void jcg(int n, int* ia, int* ja, double* a, double* rhs, double* u, int* iwork,
 void jsi(int n, int* ia, int* ja, double* a, double* rhs, double* u, int* iwork, int nw, double* work, int* iparm,
          double* rparm, int& ier);
 
+void sor(int n, int* ia, int* ja, double* a, double* rhs, double* u, int* iwork, int nw, double* work, int* iparm,
+         double* rparm, int& ier);
+
 void ssorcg(int n, int* ia, int* ja, double* a, double* rhs, double* u, int* iwork, int nw, double* work,
             int* iparm, double* rparm, int& ier);
 
 void ssorsi(int n, int* ia, int* ja, double* a, double* rhs, double* u, int* iwork, int nw, double* work,
             int* iparm, double* rparm, int& ier);
+
+void rscg(int n, int* ia, int* ja, double* a, double* rhs, double* u, int* iwork, int nw, double* work, int* iparm,
+          double* rparm, int& ier);
+
+void rssi(int n, int* ia, int* ja, double* a, double* rhs, double* u, int* iwork, int nw, double* work, int* iparm,
+          double* rparm, int& ier);
 
 // Entry-by-entry build of the compressed rows ia, ja, a (see sbini.cpp):
 // sbini prepares empty row lists in ia, ja, a and links (nz positions each),

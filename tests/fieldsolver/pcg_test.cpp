@@ -17,7 +17,7 @@
 #include "fieldsolver/tank_support.hpp"
 #include "model/fem_globalmodule.hpp"
 #include "runtime/fatal.hpp"
-#include "sparsesolver/capture.hpp"
+#include "support/testsupport.hpp"
 #include "support/testsupport.hpp"
 
 extern "C" void dgesv_(const int* n, const int* nrhs, double* a, const int* lda, int* ipiv, double* b,
@@ -136,7 +136,7 @@ struct PcgRun {
 PcgRun run_pcg(const Csr& c, const Vec& b, const Vec& start) {
   Array1<double> bb = to_array(b), xx = to_array(start);
   PcgRun r;
-  r.text = zodtest::capture_stdout([&] { qv::pcg(c.a, bb, c.ia, c.ja, 0, c.n, xx); });
+  r.text = qvtest::capture_stdout([&] { qv::pcg(c.a, bb, c.ia, c.ja, 0, c.n, xx); });
   r.solution = to_vec(bb);
   r.direction = to_vec(xx);
   const std::string head = " RESID,Iteration no.";
@@ -228,7 +228,7 @@ TankSystem tank_system(int nx, int nz) {
   const double l = 3.0, h = 1.0, k = 2.0 * std::acos(-1.0) / l;
   qvtest::setup_state(nx, nz, l, h, 0.8, "LSQ", 0.1);
   qv::FemGlobalModule& g = qv::fem_globalmodule();
-  zodtest::capture_stdout([] { qv::matrix_details(); });
+  qvtest::capture_stdout([] { qv::matrix_details(); });
   auto eta = [k](double x) { return 0.05 * std::cos(k * x) + 0.01 * std::sin(3.0 * k * x); };
   // Columns packed toward the surface, as the mesher's stretching does.
   g.coord = qvtest::column_coord(nx, nz, qvtest::even_columns(nx, nz, l, h, eta, [nz](int kk, int) {
@@ -256,7 +256,7 @@ TankSystem tank_system(int nx, int nz) {
     }
   s.rhs = to_vec(f);
   Array1<double> direct(g.node);
-  zodtest::capture_stdout([&] {
+  qvtest::capture_stdout([&] {
     qv::potential(g.node, g.element, g.nz, g.bcdof, g.fps, g.nfps, g.elenod, g.coord, g.inpvel(1), g.nhbw, direct);
   });
   s.direct = to_vec(direct);

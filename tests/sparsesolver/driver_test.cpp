@@ -1,17 +1,20 @@
-// The driver frame with every driver: model problems with and without
+// The driver frames with every driver: model problems with and without
 // red-black ordering, the error codes with their printed blocks, the
 // preprocessing paths (red-black ordering, row removal) and their errors,
-// and golden transcripts of the printed reports.
+// and golden transcripts of the printed reports; for the reduced-system
+// drivers the computed and the declared black order, its check and its
+// reset.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "sparsesolver/capture.hpp"
 #include "sparsesolver/systems.hpp"
 #include "sparsesolver/zodude.hpp"
+#include "support/testsupport.hpp"
 #include "support/testsupport.hpp"
 
 extern "C" void dgesv_(const int* n, const int* nrhs, double* a, const int* lda, int* ipiv, double* b, const int* ldb,
@@ -19,7 +22,7 @@ extern "C" void dgesv_(const int* n, const int* nrhs, double* a, const int* lda,
 
 namespace {
 
-using zodtest::capture_stdout;
+using qvtest::capture_stdout;
 using zodtest::Csr;
 using zodtest::Driver;
 using zodtest::Solve;
@@ -38,15 +41,40 @@ const DriverCase drivers[] = {
     {"SSORCG", zodude::ssorcg, 4, false,
      [](int n, int itmax, bool full) { return 6LL * n + (full ? 4LL : 2LL) * itmax; }},
     {"SSORSI", zodude::ssorsi, 5, false, [](int n, int, bool) { return 5LL * n; }},
+    {"SOR", zodude::sor, 3, true, [](int n, int, bool) { return static_cast<long long>(n); }},
 };
 
-std::string banner_of(const DriverCase& d, int level) {
+// The reduced-system drivers: their workspace depends on the black order nb.
+struct ReducedCase {
+  const char* name;
+  Driver driver;
+  int code;
+  bool banner;
+  long long (*need)(int n, int nb, int itmax, bool full);
+};
+
+const ReducedCase reduced_drivers[] = {
+    {"RSCG", zodude::rscg, 6, true,
+     [](int n, int nb, int itmax, bool full) { return n + 3LL * nb + (full ? 4LL : 2LL) * itmax; }},
+    {"RSSI", zodude::rssi, 7, true, [](int n, int nb, int, bool) { return static_cast<long long>(n) + nb; }},
+};
+
+template <class D>
+std::string banner_of(const D& d, int level) {
   if (!d.banner || level < 1) return "";
   return std::string("0\n\n\n BEGINNING OF ZODUDE SOLUTION MODULE  ") + d.name + "\n";
 }
 
-std::string fatal_head(const DriverCase& d) {
+template <class D>
+std::string fatal_head(const D& d) {
   return std::string("0*** F A T A L     E R R O R ************\n0    CALLED FROM ZODUDE ROUTINE ") + d.name + " \n";
+}
+
+// The workspace block with NW and the requirement.
+std::string workspace_block(int nw, long long need) {
+  const std::string nw_text = std::to_string(nw), need_text = std::to_string(need);
+  return "     NOT ENOUGH WORKSPACE AT " + std::string(10 - nw_text.size(), ' ') + nw_text +
+         "\n     SET IPARM(8) =" + std::string(10 - need_text.size(), ' ') + need_text + " (NW)\n";
 }
 
 // The dense matrix of a system, column by column.
@@ -80,6 +108,20 @@ double ulps_apart(double x, double y) {
 
 // ---------------------------------------------------------------- model problems
 
+// A call with ITMAX 1000 and IPARM(9) = nb on s, with the right-hand side
+// of the solution ustar, from u = 0 (the solution comes back in u).
+Solve solve_model(Driver driver, Csr& s, const std::vector<double>& ustar, bool symmetric, int nb,
+                  std::vector<double>& u) {
+  std::vector<double> rhs = s.times(ustar, symmetric);
+  u.assign(ustar.size(), 0.0);
+  Solve sol(driver);
+  sol.iparm[0] = 1000;
+  sol.iparm[4] = symmetric ? 0 : 1;
+  sol.iparm[8] = nb;
+  sol.run(s, rhs, u);
+  return sol;
+}
+
 // The 5-point Laplacian with a known solution, h = 1/(m+1), in the
 // caller's order and in red-black order (NB = 0 asks for the ordering).
 TEST(DriverModel, LaplacianWithAndWithoutRedBlackOrdering) {
@@ -89,13 +131,8 @@ TEST(DriverModel, LaplacianWithAndWithoutRedBlackOrdering) {
         for (const int nb : {-1, 0}) {
           Csr s = zodtest::laplacian(m, symmetric);
           const std::vector<double> ustar = zodtest::grid_solution(m);
-          std::vector<double> rhs = s.times(ustar, symmetric);
-          std::vector<double> u(ustar.size(), 0.0);
-          Solve sol(d.driver);
-          sol.iparm[0] = 1000;
-          sol.iparm[4] = symmetric ? 0 : 1;
-          sol.iparm[8] = nb;
-          sol.run(s, rhs, u);
+          std::vector<double> u;
+          const Solve sol = solve_model(d.driver, s, ustar, symmetric, nb, u);
           const std::string where = std::string(d.name) + " m=" + std::to_string(m) + " sym=" +
                                     std::to_string(symmetric) + " nb=" + std::to_string(nb);
           EXPECT_EQ(sol.ier, 0) << where;
@@ -160,68 +197,97 @@ Csr tridiagonal4() {
   return s;
 }
 
-TEST(DriverErrors, EachCodeWithItsBlockAtTheLevelsThatPrintIt) {
-  for (const DriverCase& d : drivers) {
-    const int need = static_cast<int>(d.need(4, 100, true));
-    struct Case {
-      const char* what;
-      int ier;
-      std::string block;
-      bool fatal;
-    };
-    const std::string nw_text = std::to_string(need - 1), need_text = std::to_string(need);
-    const Case cases[] = {
-        {"invalid", 10 * d.code + 1, fatal_head(d) + "     INVALID MATRIX DIMENSION, N =       0\n", true},
-        {"workspace", 10 * d.code + 2,
-         fatal_head(d) + "     NOT ENOUGH WORKSPACE AT " + std::string(10 - nw_text.size(), ' ') + nw_text +
-             "\n     SET IPARM(8) =" + std::string(10 - need_text.size(), ' ') + need_text + " (NW)\n",
-         true},
-        {"failure", 10 * d.code + 3,
-         std::string("0*** W A R N I N G ************\n0    IN ZODUDE ROUTINE ") + d.name +
-             "\n     FAILURE TO CONVERGE IN    2 ITERATIONS\n",
-         false},
-        {"scaling", 401,
-         "0*** F A T A L     E R R O R ************\n0    IN ZODUDE ROUTINE SCAL    \n"
-         "     DIAGONAL ENTRY IN ROW          3 IS ZERO\n" +
-             fatal_head(d) +
-             "     ERROR DETECTED IN SUBROUTINE  SCAL  \n     WHICH SCALES THE SYSTEM   \n     IER =   401\n",
-         true},
-    };
-    for (const Case& c : cases) {
-      for (const int level : {-1, 0, 1}) {
-        Solve sol(d.driver);
-        sol.iparm[1] = level;
-        sol.iparm[4] = 1;
-        Csr s = tridiagonal4();
-        std::vector<double> rhs(4, 1.0), u(4, 0.0);
-        const std::string what = c.what;
-        const std::string text = capture_stdout([&] {
-          if (what == "invalid") {
+// One case of the error tables: the code, the block, whether level 0
+// prints it (a fatal block) and how the call goes wrong, from a call
+// prepared with the tridiagonal 4 x 4 system in full rows, RHS 1 and U 0.
+struct ErrorCase {
+  const char* what;
+  int ier;
+  std::string block;
+  bool fatal;
+  std::function<void(Solve&, Csr&, std::vector<double>&, std::vector<double>&)> run;
+};
+
+template <class D>
+ErrorCase invalid_order(const D& d) {
+  return {"invalid", 10 * d.code + 1, fatal_head(d) + "     INVALID MATRIX DIMENSION, N =       0\n", true,
+          [](Solve& sol, Csr& s, std::vector<double>& rhs, std::vector<double>& u) {
             s.n = 0;
             sol.run(s, rhs, u, 5);
-          } else if (what == "workspace") {
-            sol.run(s, rhs, u, need - 1);
-          } else if (what == "failure") {
+          }};
+}
+
+template <class D>
+ErrorCase short_workspace(const D& d, long long need) {
+  const int nw = static_cast<int>(need) - 1;
+  return {"workspace", 10 * d.code + 2, fatal_head(d) + workspace_block(nw, need), true,
+          [nw](Solve& sol, Csr& s, std::vector<double>& rhs, std::vector<double>& u) { sol.run(s, rhs, u, nw); }};
+}
+
+// The 6 x 6 grid with ITMAX = 2.
+template <class D>
+ErrorCase no_convergence(const D& d) {
+  return {"failure", 10 * d.code + 3,
+          std::string("0*** W A R N I N G ************\n0    IN ZODUDE ROUTINE ") + d.name +
+              "\n     FAILURE TO CONVERGE IN    2 ITERATIONS\n",
+          false, [](Solve& sol, Csr& s, std::vector<double>& rhs, std::vector<double>& u) {
             s = zodtest::laplacian(6, false);
             rhs.assign(36, 1.0);
             u.assign(36, 0.0);
             sol.iparm[0] = 2;
             sol.run(s, rhs, u);
-          } else {
-            s.a[6] = 0.0;  // the diagonal of row 3
+          }};
+}
+
+// A zero diagonal at position `entry` of A, which the scaling meets in `row`.
+template <class D>
+ErrorCase zero_diagonal(const D& d, int entry, int row) {
+  return {"scaling", 401,
+          "0*** F A T A L     E R R O R ************\n0    IN ZODUDE ROUTINE SCAL    \n"
+          "     DIAGONAL ENTRY IN ROW          " +
+              std::to_string(row) + " IS ZERO\n" + fatal_head(d) +
+              "     ERROR DETECTED IN SUBROUTINE  SCAL  \n     WHICH SCALES THE SYSTEM   \n     IER =   401\n",
+          true, [entry](Solve& sol, Csr& s, std::vector<double>& rhs, std::vector<double>& u) {
+            s.a[static_cast<std::size_t>(entry)] = 0.0;
             sol.run(s, rhs, u);
-          }
-        });
-        EXPECT_EQ(sol.ier, c.ier) << d.name << " " << c.what;
-        const bool printed = level >= 1 || (level == 0 && c.fatal);
-        EXPECT_EQ(text, banner_of(d, level) + (printed ? c.block : std::string()))
-            << d.name << " " << c.what << " level " << level;
-        if (what == "workspace") {
-          EXPECT_EQ(sol.iparm[7], need);
-          EXPECT_EQ(u, std::vector<double>(4, 0.0));
-        }
-      }
+          }};
+}
+
+// Runs each case at the levels -1, 0 and 1: the code, and the banner and the
+// block where the level prints them; then the case's further checks.
+using ErrorCheck = std::function<void(const ErrorCase&, const Solve&, const Csr& before, const Csr& after,
+                                      const std::vector<double>& rhs, const std::vector<double>& u)>;
+
+template <class D>
+void expect_error_blocks(const D& d, const std::vector<ErrorCase>& cases, const ErrorCheck& check) {
+  for (const ErrorCase& c : cases) {
+    for (const int level : {-1, 0, 1}) {
+      Solve sol(d.driver);
+      sol.iparm[1] = level;
+      sol.iparm[4] = 1;
+      const Csr before = tridiagonal4();
+      Csr s = before;
+      std::vector<double> rhs(4, 1.0), u(4, 0.0);
+      const std::string text = capture_stdout([&] { c.run(sol, s, rhs, u); });
+      EXPECT_EQ(sol.ier, c.ier) << d.name << " " << c.what;
+      const bool printed = level >= 1 || (level == 0 && c.fatal);
+      EXPECT_EQ(text, banner_of(d, level) + (printed ? c.block : std::string()))
+          << d.name << " " << c.what << " level " << level;
+      check(c, sol, before, s, rhs, u);
     }
+  }
+}
+
+TEST(DriverErrors, EachCodeWithItsBlockAtTheLevelsThatPrintIt) {
+  for (const DriverCase& d : drivers) {
+    const long long need = d.need(4, 100, true);
+    expect_error_blocks(d, {invalid_order(d), short_workspace(d, need), no_convergence(d), zero_diagonal(d, 6, 3)},
+                        [&](const ErrorCase& c, const Solve& sol, const Csr&, const Csr&, const std::vector<double>&,
+                            const std::vector<double>& u) {
+                          if (std::string(c.what) != "workspace") return;
+                          EXPECT_EQ(sol.iparm[7], need);
+                          EXPECT_EQ(u, std::vector<double>(4, 0.0));
+                        });
   }
 }
 
@@ -252,101 +318,114 @@ TEST(DriverWorkspace, ConjugateGradientDriversReportTheColumnsUsed) {
 // ---------------------------------------------------------------- preprocessing
 
 // A triangle of couplings cannot be ordered red-black; an empty row fails
-// the permutation, which leaves the arrays as they came.
-TEST(DriverPreprocessing, RedBlackErrorsPassTheirCodesWithBothBlocks) {
-  for (const DriverCase& d : drivers) {
-    Csr triangle;
-    triangle.n = 3;
-    triangle.ia = {1, 4, 7, 10};
-    triangle.ja = {1, 2, 3, 1, 2, 3, 1, 2, 3};
-    triangle.a = {4, -1, -1, -1, 4, -1, -1, -1, 4};
-    std::vector<double> rhs(3, 1.0), u(3, 0.0);
-    Solve sol(d.driver);
-    sol.iparm[4] = 1;
-    sol.iparm[8] = 2;
-    std::string text = capture_stdout([&] { sol.run(triangle, rhs, u); });
-    EXPECT_EQ(sol.ier, 201) << d.name;
-    EXPECT_EQ(text,
-              "0*** F A T A L     E R R O R ************\n0    IN ZODUDE ROUTINE PRBNDX  \n"
-              "     RED-BLACK INDEXING NOT POSSIBLE\n" +
-                  fatal_head(d) +
-                  "     ERROR DETECTED IN SUBROUTINE  PRBNDX\n     WHICH COMPUTES THE RED-BLACK INDEXING\n"
-                  "     IER =   201 IPARM(9) =     2 (NB)\n");
-    EXPECT_EQ(sol.iparm[8], 2);
+// the permutation, which leaves the arrays as they came.  Each error prints
+// the routine's block, then the driver's.  nb_triangle and nb_gap are the
+// IPARM(9) that ask the driver for the ordering.
+template <class D>
+void expect_red_black_errors(const D& d, int nb_triangle, int nb_gap) {
+  Csr triangle;
+  triangle.n = 3;
+  triangle.ia = {1, 4, 7, 10};
+  triangle.ja = {1, 2, 3, 1, 2, 3, 1, 2, 3};
+  triangle.a = {4, -1, -1, -1, 4, -1, -1, -1, 4};
+  std::vector<double> rhs(3, 1.0), u(3, 0.0);
+  Solve sol(d.driver);
+  sol.iparm[4] = 1;
+  sol.iparm[8] = nb_triangle;
+  std::string text = capture_stdout([&] { sol.run(triangle, rhs, u); });
+  EXPECT_EQ(sol.ier, 201) << d.name;
+  const std::string nb_text = std::to_string(nb_triangle);
+  EXPECT_EQ(text,
+            "0*** F A T A L     E R R O R ************\n0    IN ZODUDE ROUTINE PRBNDX  \n"
+            "     RED-BLACK INDEXING NOT POSSIBLE\n" +
+                fatal_head(d) +
+                "     ERROR DETECTED IN SUBROUTINE  PRBNDX\n     WHICH COMPUTES THE RED-BLACK INDEXING\n"
+                "     IER =   201 IPARM(9) = " +
+                std::string(5 - nb_text.size(), ' ') + nb_text + " (NB)\n");
+  EXPECT_EQ(sol.iparm[8], nb_triangle);
 
-    Csr gap;
-    gap.n = 3;
-    gap.ia = {1, 3, 3, 5};
-    gap.ja = {1, 3, 1, 3};
-    gap.a = {4, -1, -1, 4};
-    const Csr before = gap;
-    Solve sol2(d.driver);
-    sol2.iparm[4] = 1;
-    sol2.iparm[8] = 0;
-    text = capture_stdout([&] { sol2.run(gap, rhs, u); });
-    EXPECT_EQ(sol2.ier, 301) << d.name;
-    EXPECT_EQ(text,
-              "0*** F A T A L     E R R O R ************\n0    IN ZODUDE ROUTINE PERMAT  \n"
-              "     NO ENTRY IN ROW          2 OF ORIGINAL MATRIX \n" +
-                  fatal_head(d) +
-                  "     ERROR DETECTED IN SUBROUTINE  PERMAT\n     WHICH DOES THE RED-BLACK PERMUTATION\n"
-                  "     IER =   301\n");
-    EXPECT_EQ(gap.ja, before.ja);
-    EXPECT_EQ(gap.a, before.a);
-    EXPECT_EQ(rhs, std::vector<double>(3, 1.0));
-  }
+  Csr gap;
+  gap.n = 3;
+  gap.ia = {1, 3, 3, 5};
+  gap.ja = {1, 3, 1, 3};
+  gap.a = {4, -1, -1, 4};
+  const Csr before = gap;
+  Solve sol2(d.driver);
+  sol2.iparm[4] = 1;
+  sol2.iparm[8] = nb_gap;
+  text = capture_stdout([&] { sol2.run(gap, rhs, u); });
+  EXPECT_EQ(sol2.ier, 301) << d.name;
+  EXPECT_EQ(text,
+            "0*** F A T A L     E R R O R ************\n0    IN ZODUDE ROUTINE PERMAT  \n"
+            "     NO ENTRY IN ROW          2 OF ORIGINAL MATRIX \n" +
+                fatal_head(d) +
+                "     ERROR DETECTED IN SUBROUTINE  PERMAT\n     WHICH DOES THE RED-BLACK PERMUTATION\n"
+                "     IER =   301\n");
+  EXPECT_EQ(gap.ja, before.ja);
+  EXPECT_EQ(gap.a, before.a);
+  EXPECT_EQ(rhs, std::vector<double>(3, 1.0));
+}
+
+TEST(DriverPreprocessing, RedBlackErrorsPassTheirCodesWithBothBlocks) {
+  for (const DriverCase& d : drivers) expect_red_black_errors(d, 2, 0);
 }
 
 // A 6 x 6 grid whose rows 8, 15 and 29 have so large a diagonal that their
 // couplings fall below TOL: they come back as identity rows holding
 // RHS(i) / diag, and the rest of the solution is that of the reduced system
-// (a dense solve of the system the removal leaves).
-TEST(DriverPreprocessing, RowRemovalSolvesNegligibleRowsAtOnce) {
+// (a dense solve of the system the removal leaves).  Returns the integer
+// workspace after the call.
+std::vector<int> expect_negligible_rows_removed(Driver driver, const char* name, bool symmetric, int nb) {
   const std::vector<int> big{8, 15, 29};
+  Csr s = zodtest::laplacian(6, symmetric);
+  for (const int r : big)
+    for (int j = s.ia[r - 1]; j < s.ia[r]; ++j)
+      if (s.ja[j - 1] == r) s.a[j - 1] = 4.0e5;
+  std::vector<double> rhs(36);
+  for (int i = 0; i < 36; ++i) rhs[i] = 1.0 + 0.25 * (i % 5);
+  const std::vector<double> rhs_in = rhs;
+
+  // The reduced system: removed rows solved, their couplings moved to
+  // the right-hand side.
+  std::vector<double> m = dense(s, symmetric), b = rhs_in;
+  for (const int r : big) {
+    const std::size_t i = static_cast<std::size_t>(r - 1);
+    const double diag = m[i + 36 * i];
+    b[i] = rhs_in[i] / diag;
+    for (std::size_t k = 0; k < 36; ++k) {
+      if (k == i) continue;
+      if (std::find(big.begin(), big.end(), static_cast<int>(k) + 1) == big.end()) b[k] -= m[k + 36 * i] * b[i];
+      m[k + 36 * i] = 0.0;
+      m[i + 36 * k] = 0.0;
+    }
+    m[i + 36 * i] = 1.0;
+  }
+  const std::vector<double> ref = dense_solve(m, b);
+
+  std::vector<double> u(36, 0.0);
+  Solve sol(driver);
+  sol.iparm[4] = symmetric ? 0 : 1;
+  sol.iparm[8] = nb;
+  sol.iparm[9] = 1;
+  sol.rparm[7] = 1.0e-4;
+  sol.run(s, rhs, u);
+  EXPECT_EQ(sol.ier, 0) << name;
+  EXPECT_LE(zodtest::rel_error(u, ref), 2.0 * 5.0e-6) << name << " sym " << symmetric << " nb " << nb;
+  for (const int r : big) {
+    EXPECT_EQ(rhs[r - 1], rhs_in[r - 1] / 4.0e5);
+    for (int j = s.ia[r - 1]; j < s.ia[r]; ++j) EXPECT_EQ(s.a[j - 1], s.ja[j - 1] == r ? 1.0 : 0.0);
+  }
+  return sol.iwork;
+}
+
+TEST(DriverPreprocessing, RowRemovalSolvesNegligibleRowsAtOnce) {
   for (const DriverCase& d : drivers) {
     for (const bool symmetric : {true, false}) {
       for (const int nb : {-1, 0}) {
-        Csr s = zodtest::laplacian(6, symmetric);
-        for (const int r : big)
-          for (int j = s.ia[r - 1]; j < s.ia[r]; ++j)
-            if (s.ja[j - 1] == r) s.a[j - 1] = 4.0e5;
-        std::vector<double> rhs(36);
-        for (int i = 0; i < 36; ++i) rhs[i] = 1.0 + 0.25 * (i % 5);
-        const std::vector<double> rhs_in = rhs;
-
-        // The reduced system: removed rows solved, their couplings moved to
-        // the right-hand side.
-        std::vector<double> m = dense(s, symmetric), b = rhs_in;
-        for (const int r : big) {
-          const std::size_t i = static_cast<std::size_t>(r - 1);
-          const double diag = m[i + 36 * i];
-          b[i] = rhs_in[i] / diag;
-          for (std::size_t k = 0; k < 36; ++k) {
-            if (k == i) continue;
-            if (std::find(big.begin(), big.end(), static_cast<int>(k) + 1) == big.end()) b[k] -= m[k + 36 * i] * b[i];
-            m[k + 36 * i] = 0.0;
-            m[i + 36 * k] = 0.0;
-          }
-          m[i + 36 * i] = 1.0;
-        }
-        const std::vector<double> ref = dense_solve(m, b);
-
-        std::vector<double> u(36, 0.0);
-        Solve sol(d.driver);
-        sol.iparm[4] = symmetric ? 0 : 1;
-        sol.iparm[8] = nb;
-        sol.iparm[9] = 1;
-        sol.rparm[7] = 1.0e-4;
-        sol.run(s, rhs, u);
-        ASSERT_EQ(sol.ier, 0) << d.name;
-        EXPECT_LE(zodtest::rel_error(u, ref), 2.0 * 5.0e-6) << d.name << " sym " << symmetric << " nb " << nb;
-        for (const int r : big) {
-          EXPECT_EQ(rhs[r - 1], rhs_in[r - 1] / 4.0e5);
-          for (int j = s.ia[r - 1]; j < s.ia[r]; ++j) EXPECT_EQ(s.a[j - 1], s.ja[j - 1] == r ? 1.0 : 0.0);
-        }
+        const std::vector<int> iwork = expect_negligible_rows_removed(d.driver, d.name, symmetric, nb);
         // Without red-black ordering the removal uses N integers only.
         if (nb < 0) {
-          EXPECT_EQ(std::count(sol.iwork.begin(), sol.iwork.end(), 12345), 72);
+          EXPECT_EQ(std::count(iwork.begin(), iwork.end(), 12345), 72);
         }
       }
     }
@@ -414,6 +493,223 @@ TEST(DriverPreprocessing, RowRemovalErrorsPassTheirCodes) {
                           "     WHEN DIAGONAL ENTRY TOO LARGE  \n     IER =   " +
                           std::to_string(c.ier) + "      RPARM(8) =  0.100D-12 (TOL)\n");
     }
+  }
+}
+
+// ---------------------------------------------------------------- reduced-system drivers
+
+// The 5-point Laplacian with a known solution, h = 1/(m+1): in the caller's
+// order with the ordering computed (IPARM(9) = -1), and in checkerboard
+// order declared with IPARM(9) = NB.
+TEST(ReducedDriverModel, LaplacianInComputedAndDeclaredOrder) {
+  for (const ReducedCase& d : reduced_drivers) {
+    for (const int m : {10, 20, 31}) {
+      for (const bool symmetric : {true, false}) {
+        const std::string where =
+            std::string(d.name) + " m=" + std::to_string(m) + " sym=" + std::to_string(symmetric);
+        const std::vector<double> ustar = zodtest::grid_solution(m);
+        const int nb = m * m / 2;
+        {
+          Csr s = zodtest::laplacian(m, symmetric);
+          const Csr before = s;
+          std::vector<double> u;
+          const Solve sol = solve_model(d.driver, s, ustar, symmetric, -1, u);
+          EXPECT_EQ(sol.ier, 0) << where;
+          EXPECT_LE(zodtest::rel_error(u, ustar), 2.0 * 5.0e-6) << where;
+          EXPECT_EQ(sol.iparm[8], nb) << where;
+          // Back in the caller's order, rows sorted by column as they came.
+          EXPECT_EQ(s.ia, before.ia) << where;
+          EXPECT_EQ(s.ja, before.ja) << where;
+        }
+        {
+          const std::vector<int> order = zodtest::red_black_order(m);
+          Csr s = zodtest::reordered(zodtest::laplacian(m, false), order, symmetric);
+          const std::vector<double> ustar_rb = zodtest::reordered(ustar, order);
+          std::vector<double> u;
+          const Solve sol = solve_model(d.driver, s, ustar_rb, symmetric, nb, u);
+          EXPECT_EQ(sol.ier, 0) << where << " declared";
+          EXPECT_LE(zodtest::rel_error(u, ustar_rb), 2.0 * 5.0e-6) << where << " declared";
+          EXPECT_EQ(sol.iparm[8], nb) << where;
+          // Nothing was ordered.
+          EXPECT_EQ(sol.iwork, std::vector<int>(static_cast<std::size_t>(3 * m * m), 12345)) << where;
+        }
+      }
+    }
+  }
+}
+
+TEST(ReducedDriverErrors, EachCodeWithItsBlockAtTheLevelsThatPrintIt) {
+  for (const ReducedCase& d : reduced_drivers) {
+    // The path 1-2-3-4 orders as red 1, 3 and black 4, 2: NB = 2.
+    const long long need = d.need(4, 2, 100, true);
+    const ErrorCase index{"index", 10 * d.code + 4,
+                          "\n          ERROR DETECTED IN RED-BLACK SUBSYSTEM INDEX\n          IER =   " +
+                              std::to_string(10 * d.code + 4) + " IPARM(9) =    5 (NB)\n",
+                          false, [](Solve& sol, Csr& s, std::vector<double>& rhs, std::vector<double>& u) {
+                            sol.iparm[8] = 5;
+                            sol.run(s, rhs, u);
+                          }};
+    // Row 1 stays row 1 in the red-black order.
+    expect_error_blocks(
+        d, {invalid_order(d), short_workspace(d, need), no_convergence(d), index, zero_diagonal(d, 0, 1)},
+        [&](const ErrorCase& c, const Solve& sol, const Csr& before, const Csr& after, const std::vector<double>& rhs,
+            const std::vector<double>& u) {
+          if (std::string(c.what) != "workspace") return;
+          // The ordering is undone: the system is as it came, nothing solved.
+          EXPECT_EQ(sol.iparm[7], need);
+          EXPECT_EQ(after.ja, before.ja);
+          EXPECT_EQ(after.a, before.a);
+          EXPECT_EQ(rhs, std::vector<double>(4, 1.0));
+          EXPECT_EQ(u, std::vector<double>(4, 0.0));
+        });
+  }
+}
+
+// The ordering errors as for the other drivers, with the ordering asked for
+// by IPARM(9) = -1; a removal error passes its code likewise.
+TEST(ReducedDriverErrors, PreprocessingErrorsPassTheirCodesWithBothBlocks) {
+  for (const ReducedCase& d : reduced_drivers) {
+    expect_red_black_errors(d, -1, -1);
+    Csr s = tridiagonal4();
+    s.a[3] = -4.0;  // the diagonal of row 2
+    std::vector<double> rhs(4, 1.0), u(4, 0.0);
+    Solve sol(d.driver);
+    sol.iparm[4] = 1;
+    sol.iparm[9] = 1;
+    const std::string text = capture_stdout([&] { sol.run(s, rhs, u); });
+    EXPECT_EQ(sol.ier, 101) << d.name;
+    EXPECT_EQ(text,
+              "0*** F A T A L     E R R O R ************\n0    IN ZODUDE ROUTINE SBELM   \n"
+              "     DIAGONAL ELEMENT         2 NOT POSITIVE  \n     CURRENT VALUE = -0.40000000D+01\n" +
+                  fatal_head(d) +
+                  "     ERROR DETECTED IN SUBROUTINE  SBELM \n     WHICH REMOVES ROWS AND COLUMNS OF SYSTEM \n"
+                  "     WHEN DIAGONAL ENTRY TOO LARGE  \n     IER =   101      RPARM(8) =  0.100D-12 (TOL)\n");
+  }
+}
+
+// The removal writes N reals of WORK: with NW = N - 1 the call ends with the
+// workspace code before anything is changed, reporting the requirement for
+// the declared black order, or for N black points when it is to be computed.
+TEST(ReducedDriverPreprocessing, RowRemovalWithTooLittleWorkspaceChangesNothing) {
+  for (const ReducedCase& d : reduced_drivers) {
+    for (const int nb : {-1, 2}) {
+      Csr s = tridiagonal4();
+      const Csr before = s;
+      std::vector<double> rhs(4, 1.0), u(4, 0.5);
+      Solve sol(d.driver);
+      sol.iparm[4] = 1;
+      sol.iparm[8] = nb;
+      sol.iparm[9] = 1;
+      sol.rparm[7] = 0.5;
+      const std::string text = capture_stdout([&] { sol.run(s, rhs, u, 3); });
+      const long long need = d.need(4, nb < 0 ? 4 : nb, 100, true);
+      EXPECT_EQ(sol.ier, 10 * d.code + 2) << d.name;
+      EXPECT_EQ(sol.iparm[7], need);
+      EXPECT_EQ(s.a, before.a);
+      EXPECT_EQ(rhs, std::vector<double>(4, 1.0));
+      EXPECT_EQ(u, std::vector<double>(4, 0.5));
+      EXPECT_EQ(sol.iwork, std::vector<int>(12, 12345));
+      EXPECT_EQ(text, fatal_head(d) + workspace_block(3, need)) << d.name << " nb " << nb;
+    }
+  }
+}
+
+TEST(ReducedDriverPreprocessing, RowRemovalSolvesNegligibleRowsAtOnce) {
+  for (const ReducedCase& d : reduced_drivers)
+    for (const bool symmetric : {true, false}) expect_negligible_rows_removed(d.driver, d.name, symmetric, -1);
+}
+
+// A declared order is checked before anything is scaled: the natural order
+// of the grid is no red-black order for any NB.  A second call that reuses
+// IPARM after a call with the order computed declares the black order that
+// call wrote back, for a system in the caller's order again: it fails the
+// same way.  (Under the address sanitizer the products with the coupling
+// blocks would show any access outside their vectors.)
+TEST(ReducedDriverPreprocessing, DeclaredOrderThatIsNoRedBlackOrderIsRefused) {
+  for (const ReducedCase& d : reduced_drivers) {
+    for (const bool symmetric : {true, false}) {
+      const int m = 10;
+      Csr s = zodtest::laplacian(m, symmetric);
+      const Csr before = s;
+      std::vector<double> rhs = s.times(zodtest::grid_solution(m), symmetric);
+      const std::vector<double> rhs_in = rhs;
+      std::vector<double> u(100, 0.25);
+      Solve sol(d.driver);
+      sol.iparm[1] = 1;
+      sol.iparm[4] = symmetric ? 0 : 1;
+      sol.iparm[8] = m * m / 2;
+      const std::string block = banner_of(d, 1) +
+                                "\n          ERROR DETECTED IN RED-BLACK SUBSYSTEM INDEX\n          IER =   " +
+                                std::to_string(10 * d.code + 4) + " IPARM(9) =   50 (NB)\n";
+      EXPECT_EQ(capture_stdout([&] { sol.run(s, rhs, u); }), block) << d.name;
+      EXPECT_EQ(sol.ier, 10 * d.code + 4);
+      EXPECT_EQ(s.a, before.a);
+      EXPECT_EQ(rhs, rhs_in);
+      EXPECT_EQ(u, std::vector<double>(100, 0.25));
+      EXPECT_EQ(sol.iparm[7], 0);
+
+      Solve reuse(d.driver);
+      reuse.iparm[4] = symmetric ? 0 : 1;
+      reuse.run(s, rhs, u);
+      ASSERT_EQ(reuse.ier, 0);
+      ASSERT_EQ(reuse.iparm[8], 50);
+      reuse.run(s, rhs, u);
+      EXPECT_EQ(reuse.ier, 10 * d.code + 4) << d.name << " sym " << symmetric;
+    }
+  }
+}
+
+// A diagonal matrix: a declared black order of 0 or N is reset to N / 2 and
+// reported; the computed order has no black point and is reset likewise.
+// With no couplings the solution is exact.
+TEST(ReducedDriverPreprocessing, DiagonalMatrixResetsTheBlackOrderToHalf) {
+  for (const ReducedCase& d : reduced_drivers) {
+    for (const bool symmetric : {true, false}) {
+      for (const int nb : {0, 5, -1}) {
+        Csr s;
+        s.n = 5;
+        s.ia = {1, 2, 3, 4, 5, 6};
+        s.ja = {1, 2, 3, 4, 5};
+        s.a = {4.0, 16.0, 1.0, 64.0, 4.0};
+        std::vector<double> rhs{2.0, 4.0, -3.0, 8.0, 1.0}, u(5, 0.0);
+        Solve sol(d.driver);
+        sol.iparm[1] = 2;
+        sol.iparm[4] = symmetric ? 0 : 1;
+        sol.iparm[8] = nb;
+        const std::string text = capture_stdout([&] { sol.run(s, rhs, u); });
+        const std::string where = std::string(d.name) + " nb " + std::to_string(nb);
+        EXPECT_EQ(sol.ier, 0) << where;
+        EXPECT_EQ(sol.iparm[8], 2) << where;
+        EXPECT_EQ(u, (std::vector<double>{0.5, 0.25, -3.0, 0.125, 0.25})) << where;
+        const std::string reset = "\n           IPARM(9) =     " + std::to_string(nb) +
+                                  " IMPLIES MATRIX IS DIAGONAL\n           NB RESET TO     2\n";
+        const std::string order = "\n          ORDER OF BLACK SUBSYSTEM =     2 (NB)\n";
+        EXPECT_EQ(text.find(nb < 0 ? order : reset), banner_of(d, 2).size()) << where << "\n" << text;
+        EXPECT_EQ(text.find(nb < 0 ? reset : order), std::string::npos) << where;
+      }
+    }
+  }
+}
+
+// One point: U(1) = RHS(1) / A(1,1) without an iteration, converged at 0;
+// rscg reports none of its tridiagonal columns as used.
+TEST(ReducedDriverModel, OnePointIsSolvedAtOnce) {
+  for (const ReducedCase& d : reduced_drivers) {
+    Csr s;
+    s.n = 1;
+    s.ia = {1, 2};
+    s.ja = {1};
+    s.a = {4.0};
+    std::vector<double> rhs{3.0}, u{7.0};
+    Solve sol(d.driver);
+    sol.iparm[1] = 1;
+    const std::string text = capture_stdout([&] { sol.run(s, rhs, u); });
+    EXPECT_EQ(text, banner_of(d, 1) + "\n " + d.name + "  HAS CONVERGED IN     0 ITERATIONS\n");
+    EXPECT_EQ(sol.ier, 0);
+    EXPECT_EQ(u[0], 0.75);
+    EXPECT_EQ(sol.iparm[0], 0);
+    EXPECT_EQ(sol.iparm[8], 0);
+    EXPECT_EQ(sol.iparm[7], 1);
   }
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "sparsesolver/capture.hpp"
+#include "support/testsupport.hpp"
 #include "sparsesolver/package.hpp"
 #include "sparsesolver/zodude.hpp"
 
@@ -21,13 +21,13 @@ TEST(Echall, SystemEchoForDegenerateOrders) {
   zodude::dfault(iparm.data(), rparm.data());
   iparm[1] = 5;
   zodude::State st;
-  const std::string negative = zodtest::capture_stdout([&] {
+  const std::string negative = qvtest::capture_stdout([&] {
     zodude::echall(st, -2, IVec{nullptr}, IVec{nullptr}, DVec{nullptr}, DVec{nullptr}, iparm.data(), rparm.data(), 1);
   });
   EXPECT_EQ(negative.find("THE LINEAR SYSTEM"), std::string::npos);
   EXPECT_NE(negative.find("INITIAL ITERATIVE PARAMETERS"), std::string::npos);
   int ia1 = 1;
-  const std::string zero = zodtest::capture_stdout([&] {
+  const std::string zero = qvtest::capture_stdout([&] {
     zodude::echall(st, 0, IVec{&ia1}, IVec{nullptr}, DVec{nullptr}, DVec{nullptr}, iparm.data(), rparm.data(), 1);
   });
   EXPECT_NE(zero.find("  IA ARRAY\n           1\n"), std::string::npos) << zero;

@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "sparsesolver/capture.hpp"
 #include "sparsesolver/package.hpp"
+#include "support/testsupport.hpp"
 
 extern "C" void dstev_(const char* jobz, const int* n, double* d, double* e, double* z, const int* ldz, double* work,
                        int* info, std::size_t jobz_len);
@@ -66,7 +66,7 @@ TEST(Eqrt1s, AllEigenvaluesMatchLapackOnRandomTridiagonals) {
         for (int i = 1; i < n; ++i) e2[i] = t.c[i] * t.c[i];
         int ier = -1;
         const std::string text =
-            zodtest::capture_stdout([&] { zodude::eqrt1s(st, DVec{d.data()}, DVec{e2.data()}, n, m, 0, ier); });
+            qvtest::capture_stdout([&] { zodude::eqrt1s(st, DVec{d.data()}, DVec{e2.data()}, n, m, 0, ier); });
         EXPECT_EQ(ier, 0) << "n=" << n;
         EXPECT_EQ(text, "");
         for (int k = 0; k < m; ++k) EXPECT_NEAR(d[k], ref[k], 1e-12 * norm_of(ref)) << "n=" << n << " k=" << k;
@@ -95,7 +95,7 @@ TEST(Eqrt1s, IndefiniteMatrixWithIswOneStopsWith602) {
     std::vector<double> d{1.0, -2.0}, e2{0.0, 0.0};
     int ier = 0;
     const std::string text =
-        zodtest::capture_stdout([&] { zodude::eqrt1s(st, DVec{d.data()}, DVec{e2.data()}, 2, 1, 1, ier); });
+        qvtest::capture_stdout([&] { zodude::eqrt1s(st, DVec{d.data()}, DVec{e2.data()}, 2, 1, 1, ier); });
     EXPECT_EQ(ier, 602);
     EXPECT_EQ(text, level >= 1 ? "0*** W A R N I N G ************\n"
                                  "     IN ZODUDE ROUTINE EQRT1S  \n"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "sparsesolver/capture.hpp"
 #include "sparsesolver/package.hpp"
+#include "support/testsupport.hpp"
 
 extern "C" void dstev_(const char* jobz, const int* n, double* d, double* e, double* z, const int* ldz, double* work,
                        int* info, std::size_t jobz_len);
@@ -75,7 +75,7 @@ TEST(Zbrent, FindsTheLargestEigenvalueInItsBracket) {
       int maxeval = 100;
       int ier = -1;
       const std::string text =
-          zodtest::capture_stdout([&] { zodude::zbrent(st, n, t.view(), 0.0, ndig, a, b, maxeval, ier); });
+          qvtest::capture_stdout([&] { zodude::zbrent(st, n, t.view(), 0.0, ndig, a, b, maxeval, ier); });
       EXPECT_EQ(ier, 0);
       EXPECT_EQ(text, "");
       EXPECT_LE(std::fabs(b - l1), std::pow(10.0, -ndig)) << "n=" << n << " ndig=" << ndig;
@@ -98,7 +98,7 @@ TEST(Zbrent, BracketWithoutSignChangeWarnsWith502) {
     int maxeval = 50;
     int ier = 0;
     const std::string text =
-        zodtest::capture_stdout([&] { zodude::zbrent(st, 5, t.view(), 0.0, 5, a, b, maxeval, ier); });
+        qvtest::capture_stdout([&] { zodude::zbrent(st, 5, t.view(), 0.0, 5, a, b, maxeval, ier); });
     EXPECT_EQ(ier, 502);
     EXPECT_EQ(a, a_in);
     EXPECT_EQ(b, 1.0);
@@ -118,7 +118,7 @@ TEST(Zbrent, EvaluationLimitWarnsWith501AndTheCountReached) {
   int maxeval = 4;
   int ier = 0;
   const std::string text =
-      zodtest::capture_stdout([&] { zodude::zbrent(st, 8, t.view(), 0.0, 12, a, b, maxeval, ier); });
+      qvtest::capture_stdout([&] { zodude::zbrent(st, 8, t.view(), 0.0, 12, a, b, maxeval, ier); });
   EXPECT_EQ(ier, 501);
   EXPECT_EQ(maxeval, 4);
   EXPECT_EQ(text,

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "sparsesolver/capture.hpp"
 #include "sparsesolver/iterates.hpp"
 #include "sparsesolver/systems.hpp"
 #include "sparsesolver/zodude.hpp"
 #include "support/testsupport.hpp"
+#include "support/testsupport.hpp"
 
 namespace {
 
-using zodtest::capture_stdout;
+using qvtest::capture_stdout;
 using zodtest::Csr;
 using zodtest::Solve;
 

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "runtime/format.hpp"
-#include "sparsesolver/capture.hpp"
 #include "sparsesolver/package.hpp"
 #include "sparsesolver/systems.hpp"
 #include "sparsesolver/zodude.hpp"
+#include "support/testsupport.hpp"
 
 namespace {
 
-using zodtest::capture_stdout;
+using qvtest::capture_stdout;
 using zodtest::Csr;
 using zodtest::Solve;
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <vector>
 
-#include "sparsesolver/capture.hpp"
 #include "sparsesolver/package.hpp"
 #include "sparsesolver/scaled2.hpp"
+#include "support/testsupport.hpp"
 
 namespace {
 
@@ -55,7 +55,7 @@ TEST(Omeg, UpdateTakesTheLargestOfTheEstimates) {
   st.SPRIME = 0.6;
   st.PSRES_SQ = 2.0;
   st.PSRES_NEW = 3.0;
-  const std::string text = zodtest::capture_stdout([&] { zodude::omeg(st, 1.9, 3); });
+  const std::string text = qvtest::capture_stdout([&] { zodude::omeg(st, 1.9, 3); });
   const double z1 = ((1.0 - 0.6) * (1.0 + 0.25 * 2.25) - 1.5 * 0.5) / (1.5 * (1.5 - 1.0 - 0.6));
   const double cme = std::max(z1, 0.95);
   EXPECT_EQ(st.CME, cme);

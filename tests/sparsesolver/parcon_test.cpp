@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "sparsesolver/capture.hpp"
 #include "sparsesolver/package.hpp"
+#include "support/testsupport.hpp"
 
 namespace {
 
@@ -126,7 +126,7 @@ Fixture estimate_above_spectrum(int level) {
 // adaptive mode off and the estimate kept.
 TEST(Chgcon, FailedEigenvalueSearchKeepsTheEstimate) {
   Fixture f = estimate_above_spectrum(2);
-  const std::string text = zodtest::capture_stdout([&] { zodude::chgcon(f.st, f.view(), f.rec, 1); });
+  const std::string text = qvtest::capture_stdout([&] { zodude::chgcon(f.st, f.view(), f.rec, 1); });
   EXPECT_EQ(f.st.CME, 0.9);
   EXPECT_FALSE(f.st.ADAPT);
   EXPECT_FALSE(f.st.PARTAD);
@@ -149,7 +149,7 @@ TEST(Chgcon, FailedEigenvalueSearchKeepsTheEstimate) {
                       "\n");
   // Below level 2 only the zero finder's warning is printed.
   Fixture g = estimate_above_spectrum(1);
-  EXPECT_EQ(zodtest::capture_stdout([&] { zodude::chgcon(g.st, g.view(), g.rec, 1); }), warning);
+  EXPECT_EQ(qvtest::capture_stdout([&] { zodude::chgcon(g.st, g.view(), g.rec, 1); }), warning);
 }
 
 }  // namespace

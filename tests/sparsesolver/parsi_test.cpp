@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "sparsesolver/capture.hpp"
 #include "sparsesolver/package.hpp"
+#include "support/testsupport.hpp"
 
 namespace {
 
@@ -93,7 +93,7 @@ TEST(Chgsi, SsorClassRaisesZeroSpectralRadiusFirst) {
     st.ITER = 0;
     st.PSRES_NEW = 4.0;
     st.SPRIME = -1.0;
-    const std::string text = zodtest::capture_stdout([&] { zodude::chgsi(st, 1.0, 3); });
+    const std::string text = qvtest::capture_stdout([&] { zodude::chgsi(st, 1.0, 3); });
     if (adapt) {
       EXPECT_EQ(st.SPECR, 0.171572875);
       EXPECT_EQ(st.SPRIME, 0.25);   // max(SPECR, 1/4, old)

@@ -11,9 +11,9 @@
 #include <tuple>
 #include <vector>
 
-#include "sparsesolver/capture.hpp"
 #include "sparsesolver/package.hpp"
 #include "sparsesolver/systems.hpp"
+#include "support/testsupport.hpp"
 
 namespace {
 
@@ -110,7 +110,7 @@ bool rows_sorted(const Csr& s) {
 int permute(Csr& s, std::vector<int>& perm, bool symmetric, int level = 0, std::string* text = nullptr) {
   std::vector<int> irows(static_cast<std::size_t>(s.n), -1);
   int ier = -1;
-  const std::string printed = zodtest::capture_stdout([&] {
+  const std::string printed = qvtest::capture_stdout([&] {
     zodude::permat(s.n, IVec{s.ia.data()}, IVec{s.ja.data()}, DVec{s.a.data()}, IVec{perm.data()},
                    IVec{irows.data()}, symmetric ? 0 : 1, level, 6, ier);
   });

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "sparsesolver/capture.hpp"
 #include "sparsesolver/package.hpp"
 #include "sparsesolver/zodude.hpp"
+#include "support/testsupport.hpp"
 
 namespace {
 
@@ -41,7 +41,7 @@ TEST(Perror, PrintSwitches) {
   std::vector<double> a{4.0}, rhs{2.0}, u{0.5}, w(1);
   double d1, d2;
   auto run = [&](int idgts) {
-    return zodtest::capture_stdout([&] {
+    return qvtest::capture_stdout([&] {
       zodude::perror(st, 1, IVec{ia.data()}, IVec{ja.data()}, DVec{a.data()}, DVec{rhs.data()}, DVec{u.data()},
                      DVec{w.data()}, d1, d2, idgts);
     });
@@ -63,7 +63,7 @@ TEST(Perror, PrintSwitches) {
 TEST(Vout, TenValuesInTwoLines) {
   zodude::State st;
   std::vector<double> v{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-  const std::string text = zodtest::capture_stdout([&] { zodude::vout(st, 10, DVec{v.data()}, 2); });
+  const std::string text = qvtest::capture_stdout([&] { zodude::vout(st, 10, DVec{v.data()}, 2); });
   const std::string expect =
       "\n\n     SOLUTION VECTOR\n"
       "                        1              2              3              4              5              6"

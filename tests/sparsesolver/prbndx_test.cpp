@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "sparsesolver/capture.hpp"
 #include "sparsesolver/package.hpp"
 #include "sparsesolver/systems.hpp"
+#include "support/testsupport.hpp"
 
 namespace {
 
@@ -25,7 +25,7 @@ Indexing index_of(Csr& s, int level = 0) {
   Indexing r;
   r.perm.assign(static_cast<std::size_t>(s.n), -3);
   r.iperm.assign(static_cast<std::size_t>(s.n), -3);
-  r.text = zodtest::capture_stdout([&] {
+  r.text = qvtest::capture_stdout([&] {
     zodude::prbndx(s.n, r.nb, IVec{s.ia.data()}, IVec{s.ja.data()}, IVec{r.perm.data()}, IVec{r.iperm.data()}, level,
                    6, r.ier);
   });

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "sparsesolver/capture.hpp"
 #include "sparsesolver/package.hpp"
 #include "sparsesolver/systems.hpp"
+#include "support/testsupport.hpp"
 
 namespace {
 
@@ -27,7 +27,7 @@ Removal remove_rows(Csr& s, std::vector<double>& rhs, double tol, bool symmetric
   Removal r;
   r.imark.assign(static_cast<std::size_t>(s.n), -1);
   r.rmax.assign(static_cast<std::size_t>(s.n), -1.0);
-  r.text = zodtest::capture_stdout([&] {
+  r.text = qvtest::capture_stdout([&] {
     zodude::sbelm(s.n, IVec{s.ia.data()}, IVec{s.ja.data()}, DVec{s.a.data()}, DVec{rhs.data()},
                   IVec{r.imark.data()}, DVec{r.rmax.data()}, tol, symmetric ? 0 : 1, level, 6, r.ier);
   });

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "sparsesolver/capture.hpp"
 #include "sparsesolver/zodude.hpp"
+#include "support/testsupport.hpp"
 
 namespace {
 
@@ -275,7 +275,7 @@ TEST(SparseBuild, EntryAlreadyPresentIsTreatedByMode) {
       Build b(3, 4);
       b.fill({{2, 3, 1.0}, {2, 1, 7.0}});
       int ier = -1;
-      const std::string text = zodtest::capture_stdout([&] { ier = b.sij(2, 3, 2.5, c.mode, level); });
+      const std::string text = qvtest::capture_stdout([&] { ier = b.sij(2, 3, 2.5, c.mode, level); });
       EXPECT_EQ(ier, 700);
       EXPECT_EQ(text, level == 0 ? std::string()
                                  : kWarning + kInSbsij + "     IER =        700\n     (          2 ,          3 )\n" +
@@ -292,13 +292,13 @@ TEST(SparseBuild, IndexOutsideTheMatrixChangesNothing) {
     b.fill({{1, 1, 1.0}});
     const Build before = b;
     int ier = -1;
-    const std::string text = zodtest::capture_stdout([&] { ier = b.sij(i, j, 5.0, 0, 0); });
+    const std::string text = qvtest::capture_stdout([&] { ier = b.sij(i, j, 5.0, 0, 0); });
     EXPECT_EQ(ier, 701);
     char pair[40];
     std::snprintf(pair, sizeof pair, "     ( %10d , %10d )\n", i, j);
     EXPECT_EQ(text, kFatal + kInSbsij + "     IER =        701\n" + pair + "     IMPROPER VALUE FOR I OR J \n");
     EXPECT_TRUE(b == before);
-    EXPECT_EQ(zodtest::capture_stdout([&] { ier = b.sij(i, j, 5.0, 0, -1); }), "");
+    EXPECT_EQ(qvtest::capture_stdout([&] { ier = b.sij(i, j, 5.0, 0, -1); }), "");
     EXPECT_EQ(ier, 701);
   }
 }
@@ -312,10 +312,10 @@ TEST(SparseBuild, NoRoomForANewEntry) {
   const Build before = b;
   for (const auto& [i, j] : std::vector<std::pair<int, int>>{{3, 3}, {1, 2}}) {
     int ier = -1;
-    EXPECT_EQ(zodtest::capture_stdout([&] { ier = b.sij(i, j, 9.0, 0, 0); }), record);
+    EXPECT_EQ(qvtest::capture_stdout([&] { ier = b.sij(i, j, 9.0, 0, 0); }), record);
     EXPECT_EQ(ier, 702);
     EXPECT_TRUE(b == before);
-    EXPECT_EQ(zodtest::capture_stdout([&] { ier = b.sij(i, j, 9.0, 0, -1); }), "");
+    EXPECT_EQ(qvtest::capture_stdout([&] { ier = b.sij(i, j, 9.0, 0, -1); }), "");
   }
   EXPECT_EQ(b.sij(2, 2, 0.5, 1), 700);
   EXPECT_EQ(b.lists(), (Rows{{{1, 1.0}}, {{2, 2.5}}, {}}));
@@ -332,11 +332,11 @@ TEST(SparseBuild, ReopeningAFullStructureChangesNothing) {
   b.end();
   const Build before = b;
   int ier = -1;
-  EXPECT_EQ(zodtest::capture_stdout([&] { ier = b.agn(0); }),
+  EXPECT_EQ(qvtest::capture_stdout([&] { ier = b.agn(0); }),
             kFatal + "0    IN ZODUDE ROUTINE SBAGN   \n     IER =        703\n" + kNoRoom);
   EXPECT_EQ(ier, 703);
   EXPECT_TRUE(b == before);
-  EXPECT_EQ(zodtest::capture_stdout([&] { ier = b.agn(-1); }), "");
+  EXPECT_EQ(qvtest::capture_stdout([&] { ier = b.agn(-1); }), "");
   EXPECT_EQ(ier, 703);
 }
 

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "sparsesolver/capture.hpp"
 #include "sparsesolver/package.hpp"
+#include "support/testsupport.hpp"
 
 namespace {
 
@@ -115,7 +115,7 @@ TEST(Scal, FailuresLeaveEarlierRowsScaled) {
     }
     const Sys before = s;
     int ier = 0;
-    const std::string text = zodtest::capture_stdout([&] { ier = s.scal(0); });
+    const std::string text = qvtest::capture_stdout([&] { ier = s.scal(0); });
     EXPECT_EQ(ier, c.ier);
     EXPECT_EQ(text, std::string("0*** F A T A L     E R R O R ************\n0    IN ZODUDE ROUTINE SCAL    \n") + c.line);
     EXPECT_EQ(s.rhs, (std::vector<double>{2, 2, 4, 4}));
@@ -123,7 +123,7 @@ TEST(Scal, FailuresLeaveEarlierRowsScaled) {
     EXPECT_EQ(s.ia, before.ia);
     EXPECT_EQ(s.ja, before.ja);
     EXPECT_EQ(s.a, before.a);
-    EXPECT_EQ(zodtest::capture_stdout([&] { s.scal(-1); }), "");
+    EXPECT_EQ(qvtest::capture_stdout([&] { s.scal(-1); }), "");
   }
 }
 

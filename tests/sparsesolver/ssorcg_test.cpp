@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "sparsesolver/capture.hpp"
 #include "sparsesolver/iterates.hpp"
 #include "sparsesolver/package.hpp"
 #include "sparsesolver/systems.hpp"
 #include "sparsesolver/zodude.hpp"
+#include "support/testsupport.hpp"
 
 namespace {
 
-using zodtest::capture_stdout;
+using qvtest::capture_stdout;
 using zodtest::Csr;
 using zodtest::Solve;
 using zodude::DVec;

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "sparsesolver/capture.hpp"
 #include "sparsesolver/package.hpp"
 #include "sparsesolver/systems.hpp"
 #include "sparsesolver/zodude.hpp"
+#include "support/testsupport.hpp"
 #include "support/testsupport.hpp"
 
 extern "C" void dgtsv_(const int* n, const int* nrhs, double* dl, double* d, double* du, double* b, const int* ldb,
@@ -19,7 +19,7 @@ extern "C" void dgtsv_(const int* n, const int* nrhs, double* dl, double* d, dou
 
 namespace {
 
-using zodtest::capture_stdout;
+using qvtest::capture_stdout;
 
 using zodtest::Csr;
 using zodtest::laplacian;
