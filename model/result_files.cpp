@@ -19,6 +19,7 @@ void reset_result_files() {
                          &files.pressure_gauges, &files.paddle}) {
     if (f->is_open()) f->close();
   }
+  files.outer_nodes = rt::InFile{};
   files.probe_layout = nullptr;
 }
 

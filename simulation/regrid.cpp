@@ -17,11 +17,21 @@ namespace qv {
 void regrid_freesurface() {
   FemGlobalModule& g = fem_globalmodule();
   const int n = g.nx + 1;
-  if (g.nfps1 != n) rt::fatal("regrid: the integrated surface nodes (nfps1) differ from nx+1");
-  rt::Array1<double> potential(g.nfps1);
+  // With the Dirichlet coupling of the right wall the surface nodes 1 .. nx
+  // keep their potentials in fps(1 .. nfps1) and the wall's surface node its
+  // own in the last entry of the Dirichlet lists, fps(nfps).
+  const bool wall = g.dirch == "Y";
+  if (!wall && g.nfps1 != n) rt::fatal("regrid: the integrated surface nodes (nfps1) differ from nx+1");
+  if (wall && (g.nfps1 != g.nx || g.nfps != g.nx + g.nz + 1)) {
+    rt::fatal("regrid: with the right wall's Dirichlet coupling the Dirichlet lists must hold nfps1 = nx surface "
+              "nodes and then the nz+1 wall nodes (nfps = nx+nz+1)");
+  }
+  rt::Array1<double> potential(n);
   for (int i = 1; i <= g.nfps1; ++i) potential(i) = g.fps(i);
+  if (wall) potential(n) = g.fps(g.nfps);
   chkregrid(potential, g.x, g.eta, n);
   for (int i = 1; i <= g.nfps1; ++i) g.fps(i) = potential(i);
+  if (wall) g.fps(g.nfps) = potential(n);
 }
 
 void chkregrid(rt::Array1<double>& potential, rt::Array1<double>& x, rt::Array1<double>& eta, int n) {

@@ -18,7 +18,9 @@
 namespace qv {
 
 // The regrid step of the free-surface treatment: regrids the surface nodes
-// 1 .. nx+1 of the model state (their x, eta and fps) in place.
+// 1 .. nx+1 of the model state (their x, eta and fps) in place.  With the
+// Dirichlet coupling of the right wall on (dirch = "Y", nfps1 = nx) the
+// potential of surface node nx+1 is fps(nfps), the wall's surface node.
 void regrid_freesurface();
 
 // Packs the n nodes (potential, x, eta: double precision, 1..n) into the slots

@@ -85,4 +85,20 @@ TEST_F(ResultFiles, ResetClosesEveryStreamAndTheNextRunReplaces) {
   for (int k = 0; k < 7; ++k) EXPECT_EQ(file(names[k]), std::string("run 2 ") + names[k] + "\n") << names[k];
 }
 
+// The outer-model node file is the record's one input stream: the reset
+// closes it and leaves it without a name, the mark of a stream not open.
+TEST_F(ResultFiles, ResetClosesTheOuterModelNodeFile) {
+  qvtest::write_file(dir.file("outer.dat"), "header\nrecord\n");
+  rt::InFile& in = qv::result_files().outer_nodes;
+  EXPECT_TRUE(in.name().empty());
+  in = rt::InFile::open("outer.dat");
+  std::string_view line;
+  ASSERT_TRUE(in.next_line(line));
+  EXPECT_EQ(line, "header");
+  qv::reset_model_state();
+  EXPECT_TRUE(in.name().empty());
+  EXPECT_FALSE(in.next_line(line));
+  EXPECT_EQ(in.record(), 0);
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "runtime/fatal.hpp"
 #include "model/fem_globalmodule.hpp"
 #include "simulation/mspfit.hpp"
+#include "coupling_support.hpp"
 #include "regrid_support.hpp"
 
 namespace {
@@ -419,6 +420,45 @@ TEST(Regrid, DoubleZeroIntervalTakesChordsAfterPauses) {
     }
     EXPECT_EQ(wrong, 0) << n << " nodes";
   }
+}
+
+// With the right wall's Dirichlet coupling on, surface node nx+1 keeps its
+// potential in the last Dirichlet entry, fps(nfps), behind the wall nodes
+// below it: the regrid takes it from there and puts it back there, leaves the
+// wall nodes below alone, and gives the surface of the ordinary lists.
+TEST(Regrid, CoupledWallTakesTheWallPotentialFromTheLastDirichletEntry) {
+  const Surface s = curved(41);
+  const Surface plain = regrid_quietly(s);
+  const qvtest::RunResult r = qvtest::run_in_child([&] {
+    install(s);
+    qv::FemGlobalModule& g = qv::fem_globalmodule();
+    g.nz = 2;
+    coupletest::append_wall_nodes(g, 7.5);
+    qv::regrid_freesurface();
+    std::vector<double> v = flatten(current());
+    v.resize(2 * s.x.size());
+    v.insert(v.end(), g.fps.span().begin(), g.fps.span().end());
+    qvtest::send_values(v);
+  });
+  ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
+  ASSERT_EQ(r.values.size(), 2 * s.x.size() + 43);
+  const std::size_t n = s.x.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    EXPECT_EQ(r.values[i], plain.x[i]) << i;
+    EXPECT_EQ(r.values[n + i], plain.eta[i]) << i;
+  }
+  const double* fps = r.values.data() + 2 * n;  // fps(1..43): surface 1..40, wall levels 1..3
+  for (std::size_t i = 0; i + 1 < n; ++i) EXPECT_EQ(fps[i], plain.fps[i]) << i;
+  EXPECT_EQ(fps[40], 7.5);
+  EXPECT_EQ(fps[41], 7.5);
+  EXPECT_EQ(fps[42], plain.fps[n - 1]);
+  EXPECT_NE(plain.fps[n - 1], 7.5);
+
+  // The coupling switched on over the ordinary lists is a fault.
+  install(s);
+  qv::fem_globalmodule().dirch = "Y";
+  EXPECT_NE(qvtest::fatal_message([] { qv::regrid_freesurface(); }).find("Dirichlet lists"), std::string::npos);
+  qv::reset_model_state();
 }
 
 TEST(Regrid, NodeCountOutsideCapacityIsFatal) {
