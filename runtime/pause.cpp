@@ -33,6 +33,8 @@ volatile sig_atomic_t termination_requested = 0;
 
 namespace {
 
+PauseAnswer pause_answer = PauseAnswer::operator_reply;
+
 extern "C" void on_sigterm(int) { termination_requested = 1; }
 
 [[noreturn]] void terminate_now() {
@@ -113,6 +115,8 @@ void check_termination() {
   if (termination_requested) terminate_now();
 }
 
+void set_pause_answer(const PauseAnswer answer) { pause_answer = answer; }
+
 void pause_for_operator() {
   sigset_t term, old;
   sigemptyset(&term);
@@ -123,6 +127,12 @@ void pause_for_operator() {
   if (termination_requested || sigterm_pending()) terminate_now();
 
   OutFile& out = console();
+  if (pause_answer == PauseAnswer::resume) {
+    out.write(" PAUSE: the run is waiting for the operator.\n");
+    out.write(" Resumed.\n");
+    out.flush();
+    return;
+  }
   if (::isatty(STDIN_FILENO)) {
     out.write(" PAUSE: the run is waiting for the operator.\n");
     out.write(" Press Enter or type CONTINUE to resume; any other reply ends the run: ");

@@ -16,12 +16,22 @@
 // run in the same way when the pause starts; it is never taken as the answer
 // to that pause.  At a terminal, SIGTERM during the wait for the reply also
 // ends the run with status 143.
+//
+// set_pause_answer(PauseAnswer::resume) makes every later pause print its
+// notice and " Resumed." and return at once, without looking at standard
+// input or waiting for a signal; a signal from before the pause still ends
+// the run.  It is for a harness that runs the program in process with no
+// operator (the fuzz targets); the default, PauseAnswer::operator_reply, is
+// the terminal or SIGTERM as above.
 #pragma once
 
 namespace rt {
 
+enum class PauseAnswer { operator_reply, resume };
+
 void install_termination_handler();
 void pause_for_operator();
+void set_pause_answer(PauseAnswer answer);
 // Acts on a termination signal that arrived since the last check.
 void check_termination();
 
