@@ -3,9 +3,10 @@
 //
 // The input is the text of "FEMINPUT.dat", optionally followed by a line
 // "%%" and the text of a wave-maker time series, which is written as
-// "SERIES.DAT".  In a scratch folder of its own the target runs what the
-// program runs: the settings reader (input_femdata), the mesh (meshingdep),
-// the topology (matrix_details) and, when ncycle >= 1, one time step.  A
+// "SERIES.DAT".  In a scratch folder of its own (a new one under TMPDIR for
+// every input) the target runs what the program runs: the settings reader
+// (input_femdata), the mesh (meshingdep), the topology (matrix_details) and,
+// when ncycle >= 1, one time step.  A
 // fatal error (rt::Fatal) or the end of the run (rt::StopRun) is a normal
 // outcome; a crash, a sanitizer report, an assert or an exception of any
 // other kind is a fault.  The pauses answer "resume", standard input is at
@@ -133,12 +134,15 @@ void write_text(const fs::path& path, const std::string_view text) {
   }
 }
 
-fs::path scratch;
 bool console_wanted = false;
 
-void remove_scratch() {
-  std::error_code ec;
-  fs::remove_all(scratch, ec);
+fs::path make_scratch() {
+  std::string tmpl = (fs::temp_directory_path() / "qvfuzz-XXXXXX").string();
+  if (mkdtemp(tmpl.data()) == nullptr) {
+    std::perror("settings_fuzz: cannot make a scratch folder");
+    std::abort();
+  }
+  return tmpl;
 }
 
 // What the program runs, up to the end of its first step.
@@ -157,13 +161,6 @@ void run_first_step() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string tmpl = (fs::temp_directory_path() / "qvfuzz-XXXXXX").string();
-  if (mkdtemp(tmpl.data()) == nullptr) {
-    std::perror("settings_fuzz: cannot make a scratch folder");
-    std::abort();
-  }
-  scratch = tmpl;
-  std::atexit(remove_scratch);
   const int null_in = open("/dev/null", O_RDONLY);
   dup2(null_in, STDIN_FILENO);
   console_wanted = std::getenv("QV_FUZZ_CONSOLE") != nullptr;
@@ -182,12 +179,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, const std::size_
   const std::string settings(input.substr(0, split));
   if (!wanted(settings)) return -1;  // not kept in the corpus
 
-  // Every input starts in an empty folder; the working folder is the
-  // launcher's again between inputs, where libFuzzer reads and writes its files.
-  const fs::path home = fs::current_path();
-  for (const fs::directory_entry& e : fs::directory_iterator(scratch)) fs::remove_all(e.path());
+  // Every input runs in a new empty folder, removed afterwards (one that a
+  // crash leaves behind holds the run's files).  Between inputs the working
+  // folder is the launcher's, where libFuzzer reads and writes its files.
+  const fs::path scratch = make_scratch();
   write_text(scratch / "FEMINPUT.dat", settings);
   if (split != std::string_view::npos) write_text(scratch / "SERIES.DAT", input.substr(split + series_separator.size()));
+  const fs::path home = fs::current_path();
   fs::current_path(scratch);
   qv::reset_model_state();
   try {
@@ -199,5 +197,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, const std::size_
   rt::OutFile::flush_all();
   qv::reset_model_state();
   fs::current_path(home);
+  fs::remove_all(scratch);
   return 0;
 }
