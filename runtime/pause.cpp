@@ -36,6 +36,8 @@ volatile sig_atomic_t termination_signals = 0;
 
 namespace {
 
+PauseAnswer pause_answer = PauseAnswer::operator_reply;
+
 extern "C" void on_sigterm(int) {
   if (termination_signals < 2) termination_signals = termination_signals + 1;
 }
@@ -120,6 +122,8 @@ void end_run_on_signal() noexcept {
   _exit(exit_sigterm);
 }
 
+void set_pause_answer(const PauseAnswer answer) { pause_answer = answer; }
+
 void pause_for_operator() {
   sigset_t term, old;
   sigemptyset(&term);
@@ -130,6 +134,12 @@ void pause_for_operator() {
   if (termination_signals != 0 || sigterm_pending()) end_run_on_signal();
 
   OutFile& out = console();
+  if (pause_answer == PauseAnswer::resume) {
+    out.write(" PAUSE: the run is waiting for the operator.\n");
+    out.write(" Resumed.\n");
+    out.flush();
+    return;
+  }
   if (::isatty(STDIN_FILENO)) {
     out.write(" PAUSE: the run is waiting for the operator.\n");
     out.write(" Press Enter or type CONTINUE to resume; any other reply ends the run: ");

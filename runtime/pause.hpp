@@ -19,12 +19,24 @@
 // run in the same way when the pause starts; it is never taken as the answer
 // to that pause.  At a terminal, SIGTERM during the wait for the reply also
 // ends the run with status 143.
+//
+// set_pause_answer(PauseAnswer::resume) makes every later pause print its
+// notice and " Resumed." and return at once, without looking at standard
+// input or waiting for a signal; a signal from before the pause still ends
+// the run.  It is for a harness that runs the program in process with no
+// operator (the fuzz targets); the default, PauseAnswer::operator_reply, is
+// the terminal or SIGTERM as above.
 #pragma once
 
 namespace rt {
 
+enum class PauseAnswer { operator_reply, resume };
+
 void install_termination_handler();
 void pause_for_operator();
+// What every later pause answers: the operator's reply (the default), or
+// resume at once (for the fuzz targets, which run with no operator).
+void set_pause_answer(PauseAnswer answer);
 // At the end of a step or of start-up: acts on a termination signal that
 // arrived since the last check.  Every open file is flushed (one that cannot
 // be written is fatal, as at the end of a run), then the process exits with

@@ -205,6 +205,46 @@ TEST(Pause, TwoPausesEachTakeTheirOwnSignal) {
   EXPECT_NE(r.out.find("AFTER THE PAUSE"), std::string::npos) << r.out;
 }
 
+// With the answer set to resume, a pause neither reads standard input (a
+// pipe that never delivers) nor waits for a signal; a signal from before the
+// pause still ends the run.
+TEST(Pause, SetToResumeReturnsAtOnce) {
+  struct Case {
+    bool signal_first;
+    int status;
+    std::size_t resumed;
+  };
+  for (const Case c : {Case{false, resumed_status, 2}, Case{true, rt::exit_sigterm, 0}}) {
+    rt::OutFile::flush_all();
+    int out[2], in[2];
+    ASSERT_EQ(pipe(out), 0);
+    ASSERT_EQ(pipe(in), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      close(out[0]);
+      rt::install_termination_handler();
+      rt::set_pause_answer(rt::PauseAnswer::resume);
+      alarm(30);  // a pause that waits fails the case instead of hanging it
+      if (c.signal_first) raise(SIGTERM);
+      rt::pause_for_operator();
+      pausing_child();
+    }
+    close(out[1]);
+    close(in[0]);
+    std::string seen;
+    read_rest(out[0], seen);
+    close(out[0]);
+    close(in[1]);
+    EXPECT_EQ(wait_status(pid), c.status) << seen;
+    EXPECT_EQ(count_of(seen, " Resumed.\n"), c.resumed) << seen;
+    EXPECT_EQ(count_of(seen, "SIGTERM"), 0U) << seen;
+    EXPECT_EQ(seen.find("AFTER THE PAUSE") != std::string::npos, !c.signal_first) << seen;
+  }
+}
+
 // A signal that came before the pause asks to end the run; it must not be
 // taken as the answer to the pause.
 TEST(Pause, SignalFromBeforeThePauseEndsTheRun) {
