@@ -10,16 +10,17 @@
 // prsblk(nb, nr, ia, ja, a, x, v)   v <- v - K x
 //   x   red vector, nr values
 //   v   black vector, nb values
+// A row's products are summed first and the sum is subtracted from v once.
 #include "sparsesolver/package.hpp"
 
 namespace zodude {
 
 void prsred(int /*nb*/, int nr, IVec ia, IVec ja, DVec a, DVec y, DVec v) {
   for (int i = 1; i <= nr; ++i) {
-    double sum = v(i);
+    double sum = 0.0;
     const int jend = ia(i + 1) - 1;
-    for (int j = ia(i); j <= jend; ++j) sum -= a(j) * y(ja(j) - nr);
-    v(i) = sum;
+    for (int j = ia(i); j <= jend; ++j) sum += a(j) * y(ja(j) - nr);
+    v(i) -= sum;
   }
 }
 
@@ -27,10 +28,10 @@ void prsblk(const State& st, int nb, int nr, IVec ia, IVec ja, DVec a, DVec x, D
   if (st.ISYM != 0) {
     for (int k = 1; k <= nb; ++k) {
       const int i = nr + k;
-      double sum = v(k);
+      double sum = 0.0;
       const int jend = ia(i + 1) - 1;
-      for (int j = ia(i); j <= jend; ++j) sum -= a(j) * x(ja(j));
-      v(k) = sum;
+      for (int j = ia(i); j <= jend; ++j) sum += a(j) * x(ja(j));
+      v(k) -= sum;
     }
     return;
   }

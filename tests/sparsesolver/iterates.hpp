@@ -163,6 +163,8 @@ struct Transcript {
   Solve sol;
   std::string text;
   std::string golden;
+  Csr after;  // the system and right-hand side as the driver returned them
+  std::vector<double> rhs_after;
 };
 
 inline Transcript run_transcript(Driver driver, const std::string& golden, int m, int level, bool symmetric, int nb,
@@ -181,6 +183,8 @@ inline Transcript run_transcript(Driver driver, const std::string& golden, int m
   Csr s = t.system;
   std::vector<double> rhs = t.rhs;
   t.text = qvtest::capture_stdout([&] { t.sol.run(s, rhs, t.u); });
+  t.after = s;
+  t.rhs_after = rhs;
   t.golden = qvtest::read_file(std::string(QV_SOURCE_DIR) + "/tests/sparsesolver/golden/" + golden + ".txt");
   return t;
 }
@@ -206,6 +210,20 @@ inline ReducedSystem expect_reduced_transcript(const Transcript& t, const std::s
   EXPECT_EQ(t.sol.iparm[8], nb_used) << name;
   EXPECT_EQ(t.sol.rparm[1], cme) << name;
   EXPECT_EQ(t.u[0], u1) << name;
+  if (!symmetric) {
+    // DIGIT2: the digits of the relative residual of the solution returned,
+    // in the system returned; in full rows a plain loop over each row in its
+    // stored order forms the same residual.
+    double rr = 0.0, bb = 0.0;
+    for (int i = 1; i <= t.after.n; ++i) {
+      double w = 0.0;
+      for (int j = t.after.ia[i - 1]; j < t.after.ia[i]; ++j) w += t.after.a[j - 1] * t.u[t.after.ja[j - 1] - 1];
+      const double r = t.rhs_after[i - 1] - w;
+      rr += r * r;
+      bb += t.rhs_after[i - 1] * t.rhs_after[i - 1];
+    }
+    EXPECT_NEAR(t.sol.rparm[11], -0.5 * std::log10(rr / bb), 1e-12) << name;
+  }
   Csr system = t.system;
   std::vector<double> rhs = t.rhs;
   if (nb < 0) to_driver_order(t, symmetric, system, rhs);

@@ -100,7 +100,7 @@ TEST(RscgTranscript, GoldenAtPrintLevelsTwoAndThree) {
     double tolerance;  // of CME: the symmetric route finds it to the digits of ZETA
   };
   const Case cases[] = {
-      {"rscg_lap4_sym_level2", 2, true, -1, 0x1.9e379599856e1p-1, 0x1.e9d0369d0369fp-1, 2e-5},
+      {"rscg_lap4_sym_level2", 2, true, -1, 0x1.9e379599856e1p-1, 0x1.e9d0369d036ap-1, 2e-5},
       {"rscg_lap4_full_declared_level3", 3, false, 8, 0x1.9e3779b97f4a8p-1, 0x1.050adc50adc54p+0, 1e-6},
   };
   for (const Case& c : cases) {

@@ -128,8 +128,8 @@ TEST(RssiTranscript, GoldenAtPrintLevelsTwoAndThree) {
     double cme, u1;
   };
   const Case cases[] = {
-      {"rssi_lap4_full_level2", 2, false, -1, 0x1.9dc4822b8dc86p-1, 0x1.e9d00499cd1ccp-1},
-      {"rssi_lap4_sym_declared_level3", 3, true, 8, 0x1.9dd40da21d194p-1, 0x1.050abf32e9d09p+0},
+      {"rssi_lap4_full_level2", 2, false, -1, 0x1.9dc4822b8dc86p-1, 0x1.e9d00499cd1c8p-1},
+      {"rssi_lap4_sym_declared_level3", 3, true, 8, 0x1.9dd40da21d194p-1, 0x1.050abf32e9d06p+0},
   };
   for (const Case& c : cases) {
     const zodtest::Transcript t = zodtest::run_transcript(zodude::rssi, c.golden, 4, c.level, c.symmetric, c.nb, c.nb >= 0);
