@@ -659,6 +659,46 @@ TEST(ReducedDriverPreprocessing, DeclaredOrderThatIsNoRedBlackOrderIsRefused) {
   }
 }
 
+// Red rows that couple only to black points are not enough: red 1, 2 and
+// black 3, 4 declared, with the black points 3 and 4 coupled to each other.
+// In full rows the black row 3 holds column 4; in symmetric storage it holds
+// it above its diagonal, where the products with the coupling blocks would
+// not see it.
+TEST(ReducedDriverPreprocessing, DeclaredOrderWithCoupledBlackPointsIsRefused) {
+  for (const ReducedCase& d : reduced_drivers) {
+    for (const bool symmetric : {true, false}) {
+      Csr s;
+      s.n = 4;
+      s.ia.push_back(1);
+      const std::vector<std::vector<std::pair<int, double>>> rows = {
+          {{1, 4.0}, {3, -1.0}},
+          {{2, 4.0}, {4, -1.0}},
+          {{1, -1.0}, {3, 4.0}, {4, -1.0}},
+          {{2, -1.0}, {3, -1.0}, {4, 4.0}},
+      };
+      for (int i = 1; i <= 4; ++i) {
+        for (const auto& [col, v] : rows[static_cast<std::size_t>(i - 1)])
+          if (!symmetric || col >= i) s.add(col, v);
+        s.end_row();
+      }
+      const Csr before = s;
+      std::vector<double> rhs{1.0, 2.0, 3.0, 4.0}, u(4, 0.25);
+      Solve sol(d.driver);
+      sol.iparm[1] = 1;
+      sol.iparm[4] = symmetric ? 0 : 1;
+      sol.iparm[8] = 2;
+      const std::string text = capture_stdout([&] { sol.run(s, rhs, u); });
+      EXPECT_EQ(sol.ier, 10 * d.code + 4) << d.name << " sym " << symmetric;
+      EXPECT_EQ(text, banner_of(d, 1) + "\n          ERROR DETECTED IN RED-BLACK SUBSYSTEM INDEX\n          IER =   " +
+                          std::to_string(10 * d.code + 4) + " IPARM(9) =    2 (NB)\n")
+          << d.name << " sym " << symmetric;
+      EXPECT_EQ(s.a, before.a);
+      EXPECT_EQ(rhs, (std::vector<double>{1.0, 2.0, 3.0, 4.0}));
+      EXPECT_EQ(u, std::vector<double>(4, 0.25));
+    }
+  }
+}
+
 // A diagonal matrix: a declared black order of 0 or N is reset to N / 2 and
 // reported; the computed order has no black point and is reset likewise.
 // With no couplings the solution is exact.
@@ -710,6 +750,40 @@ TEST(ReducedDriverModel, OnePointIsSolvedAtOnce) {
     EXPECT_EQ(sol.iparm[0], 0);
     EXPECT_EQ(sol.iparm[8], 0);
     EXPECT_EQ(sol.iparm[7], 1);
+  }
+}
+
+// At level 3, SOR and RSCG print the line about CME only while adaptive;
+// SOR's line about OMEGA and RSCG's about RHO and GAMMA come in every case.
+TEST(DriverLegend, EigenvalueLineOnlyWhileAdaptive) {
+  const std::string cme = " CME IS THE ESTIMATE OF THE LARGEST EIGENVALUE OF THE JACOBI MATRIX\n";
+  const std::string omega = " OMEGA IS THE RELAXATION FACTOR\n";
+  const std::string rho = "\n\n\n IN THE FOLLOWING, RHO AND GAMMA ARE ACCELERATION PARAMETERS\n";
+  const std::string table = "\n\n\n\n               INTERMEDIATE OUTPUT";
+  struct Case {
+    Driver driver;
+    int iadapt;
+    std::string before;  // the end of the record before the legend
+    std::string legend;  // the legend and the start of the table
+  };
+  const Case cases[] = {
+      {zodude::sor, 1, "(DIGIT2)\n", "\n\n\n" + cme + omega + table},
+      {zodude::sor, 0, "(DIGIT2)\n", omega + table},
+      {zodude::rscg, 1, "(NB)\n", rho + cme + table},
+      {zodude::rscg, 0, "(NB)\n", rho + table},
+  };
+  for (const Case& c : cases) {
+    Csr s = tridiagonal4();
+    std::vector<double> rhs(4, 1.0), u(4, 0.0);
+    Solve sol(c.driver);
+    sol.iparm[1] = 3;
+    sol.iparm[4] = 1;
+    sol.iparm[5] = c.iadapt;
+    const std::string text = capture_stdout([&] { sol.run(s, rhs, u); });
+    EXPECT_EQ(sol.ier, 0);
+    const std::size_t at = text.find(c.before);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(text.substr(at + c.before.size(), c.legend.size()), c.legend) << "IADAPT " << c.iadapt;
   }
 }
 

@@ -88,6 +88,28 @@ TEST(Rscg, WorkspaceReportsTheColumnsUsed) {
   }
 }
 
+// The report of the columns used does not depend on IRESET: with IRESET = 1
+// nothing else is written back, IPARM(1) stays ITMAX, and IPARM(8) still
+// counts 2 (4) values for each of the iterations the converged call ran.
+TEST(Rscg, ColumnsUsedAreReportedWhateverIreset) {
+  for (const bool symmetric : {true, false}) {
+    Csr s = zodtest::path_in_checkerboard_order(symmetric);
+    std::vector<double> rhs(10, 1.0), u(10, 0.0);
+    Solve sol(zodude::rscg);
+    sol.iparm[1] = 1;
+    sol.iparm[2] = 1;
+    sol.iparm[4] = symmetric ? 0 : 1;
+    sol.iparm[8] = 5;
+    const std::string text = capture_stdout([&] { sol.run(s, rhs, u); });
+    ASSERT_EQ(sol.ier, 0);
+    const std::size_t at = text.find("HAS CONVERGED IN");
+    ASSERT_NE(at, std::string::npos);
+    const int iterations = std::stoi(text.substr(at + 16, 6));
+    EXPECT_EQ(sol.iparm[0], 100);
+    EXPECT_EQ(sol.iparm[7], 25 + (symmetric ? 2 : 4) * iterations);
+  }
+}
+
 // The 4 x 4 grid in the order computed (red points first, the black in
 // decreasing old order) and in checkerboard order declared.
 TEST(RscgTranscript, GoldenAtPrintLevelsTwoAndThree) {
