@@ -19,12 +19,21 @@
 // run in the same way when the pause starts; it is never taken as the answer
 // to that pause.  At a terminal, SIGTERM during the wait for the reply also
 // ends the run with status 143.
+//
+// read_console_byte() reads the console dialogue of a continuation run from
+// standard input, one byte at a time so that nothing past a reply is taken.
+// A prompt may wait for ever, so a termination signal that arrives while it
+// waits, or that arrived before the read began, ends the run at once with
+// status 143 (every open file flushed as it stands).
 #pragma once
 
 namespace rt {
 
 void install_termination_handler();
 void pause_for_operator();
+// One byte of standard input into c; false at the end of input.  A read
+// error is fatal.
+bool read_console_byte(char& c);
 // At the end of a step or of start-up: acts on a termination signal that
 // arrived since the last check.  Every open file is flushed (one that cannot
 // be written is fatal, as at the end of a run), then the process exits with
