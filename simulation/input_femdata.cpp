@@ -336,10 +336,11 @@ namespace {
 // in order and checks what it read.  A new run prints its console lines
 // (echo) and reads every value into the model state.  A continuation run
 // reads silently; the settings that its continuation file carries are
-// already in the model state, checked and named after that file, so the
-// settings file's copies of them go to the scratch record `carried`
-// instead: the file's values win, and the checks, which look at the model
-// state, see the merged values.
+// already in the model state, so the settings file's copies of them go to
+// the scratch record `carried` instead: the file's values win, and the
+// checks, which look at the model state, see the merged values.  (The
+// carried values themselves were checked, naming the continuation file's
+// records, before records 7 on were read, so their checks here pass.)
 struct Reading {
   rt::ListReader& rd;
   FemGlobalModule& carried;  // the model state in a new run
