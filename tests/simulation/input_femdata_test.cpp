@@ -633,7 +633,9 @@ Continued run_and_continue(const Settings& first, const std::string& second_sett
   c.first = qvtest::run_program(dir.path());
   qvtest::write_file(dir.file("FEMINPUT.dat"), second_settings);
   c.before = snapshot(dir.path());
-  c.second = qvtest::run_program(dir.path(), 100, 50.0, console);
+  // A continuation that waited for ever at a prompt is killed well before
+  // the test's own time limit.
+  c.second = qvtest::run_program(dir.path(), 100, 20.0, console);
   c.after = snapshot(dir.path());
   return c;
 }
@@ -708,6 +710,19 @@ TEST(Continuation, MendsOfTheContinuationRun) {
          EXPECT_GT(start.find(" ********SOLVED BVP"), start.find("Number of non-zero entries"));
          EXPECT_EQ(qvtest::count_of(c.second.out, " ********SOLVED BVP*********"), 1U + 6U);
          EXPECT_EQ(qvtest::count_of(c.second.out, " RUNNING TIMESTEP="), 6U);
+       }},
+      {"ABM without steps: start-up only, no solve", abm,
+       [abm](Settings& s) {
+         abm(s);
+         return s.text();
+       },
+       {"tiny\n0\n"},
+       [](const Continued& c) {
+         ASSERT_EQ(c.second.exit_status, 0) << c.second.err;
+         EXPECT_EQ(qvtest::count_of(c.second.out, "TIME TAKEN BEFORE SOLVER"), 0U);
+         EXPECT_EQ(qvtest::count_of(c.second.out, " RUNNING TIMESTEP="), 0U);
+         EXPECT_EQ(c.after.count("tiny NINFO.dat"), 1U);
+         EXPECT_EQ(c.after.at("tiny .CON"), c.before.at("tiny .CON"));
        }},
       {"the N names, the probe, pressure-gauge and paddle-face files' included, leave the run continued alone",
        [](Settings&) {}, same, {"tiny\n6\n"},

@@ -76,7 +76,8 @@ RunResult run_answering_pauses(const std::function<int()>& child, double timeout
 // (RunResult::values; a later call replaces them).
 void send_values(const std::vector<double>& values);
 
-// Runs build/quorvantium in `folder`, answering up to max_pauses pauses.
+// Runs build/quorvantium in `folder` with the given console, answering up to
+// max_pauses pauses.
 RunResult run_program(const std::string& folder, int max_pauses = 100, double timeout_seconds = 50.0,
                       const ChildConsole& console = {});
 
