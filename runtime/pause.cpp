@@ -58,9 +58,9 @@ bool is_continue_reply(std::string_view reply) {
 
 // Reads up to n bytes of descriptor 0, waiting for them with the signal
 // mask wait_mask (SIGTERM unblocked there, blocked outside): a termination
-// signal during the wait ends the run at once.  0 at end of input (a
-// terminal that hung up included).
-std::size_t read_input(char* const buf, const std::size_t n, const sigset_t& wait_mask, const char* const what) {
+// signal during the wait ends the run at once.  The bytes read; 0 at end of
+// input, -1 when the terminal hung up.
+ssize_t read_input(char* const buf, const std::size_t n, const sigset_t& wait_mask, const char* const what) {
   for (;;) {
     pollfd p{STDIN_FILENO, POLLIN, 0};
     const int r = ppoll(&p, 1, nullptr, &wait_mask);
@@ -72,10 +72,10 @@ std::size_t read_input(char* const buf, const std::size_t n, const sigset_t& wai
     const ssize_t got = ::read(STDIN_FILENO, buf, n);
     if (got < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
-      if (errno == EIO) return 0;  // terminal hung up
+      if (errno == EIO) return -1;  // terminal hung up
       fatal(std::string("cannot read ") + what + " from standard input: " + std::strerror(errno));
     }
-    return static_cast<std::size_t>(got);
+    return got;
   }
 }
 
@@ -85,9 +85,10 @@ bool read_reply(std::string& reply, const sigset_t& wait_mask) {
   reply.clear();
   for (;;) {
     char buf[256];
-    const std::size_t n = read_input(buf, sizeof buf, wait_mask, "the operator's reply");
+    const ssize_t n = read_input(buf, sizeof buf, wait_mask, "the operator's reply");
+    if (n < 0) return false;
     if (n == 0) return !reply.empty();
-    for (std::size_t i = 0; i < n; ++i) {
+    for (ssize_t i = 0; i < n; ++i) {
       if (buf[i] == '\n') return true;
       reply.push_back(buf[i]);
     }
