@@ -659,6 +659,10 @@ TEST(Continuation, MendsOfTheContinuationRun) {
     s.tmeth = "ABM";
     s.dt = "0.01";
   };
+  const auto abm_settings = [abm](Settings& s) {
+    abm(s);
+    return s.text();
+  };
   const auto rejected = [](const std::vector<std::string>& message) {
     return [message](const Continued& c) {
       EXPECT_EQ(c.second.exit_status, 1);
@@ -694,10 +698,7 @@ TEST(Continuation, MendsOfTheContinuationRun) {
          EXPECT_EQ(c.after.at("INPUTSIGNAL.DAT").substr(0, 65), was.substr(12 * 65));
        }},
       {"ABM: one solve on the saved surface before the first progress line, then one a step", abm,
-       [abm](Settings& s) {
-         abm(s);
-         return s.text();
-       },
+       abm_settings,
        {"tiny\n6\n"},
        [](const Continued& c) {
          ASSERT_EQ(c.second.exit_status, 0) << c.second.err;
@@ -712,10 +713,7 @@ TEST(Continuation, MendsOfTheContinuationRun) {
          EXPECT_EQ(qvtest::count_of(c.second.out, " RUNNING TIMESTEP="), 6U);
        }},
       {"ABM without steps: start-up only, no solve", abm,
-       [abm](Settings& s) {
-         abm(s);
-         return s.text();
-       },
+       abm_settings,
        {"tiny\n0\n"},
        [](const Continued& c) {
          ASSERT_EQ(c.second.exit_status, 0) << c.second.err;
@@ -762,10 +760,7 @@ TEST(Continuation, MendsOfTheContinuationRun) {
        {"tiny\n6\n"},
        rejected({"continuation file 'tiny .CON' record 9: a node record of 180 columns"})},
       {"the five-value file of an RK4 run read by ABM", [](Settings&) {},
-       [abm](Settings& s) {
-         abm(s);
-         return s.text();
-       },
+       abm_settings,
        {"tiny\n6\n"}, rejected({"continuation file 'tiny .CON' record 9: a node record of 75 columns"})},
       {"SIGTERM while the first prompt waits", [](Settings&) {}, same,
        {"", true, "ENTER THE FILENAME OF THE PREVIOUS RUN"}, ended_at_the_prompt},
