@@ -273,6 +273,8 @@ InFile& InFile::operator=(InFile&& other) noexcept {
     text_ = std::move(other.text_);
     text_pos_ = std::exchange(other.text_pos_, 0);
     in_memory_ = std::exchange(other.in_memory_, false);
+    console_ = std::exchange(other.console_, false);
+    ahead_ = std::exchange(other.ahead_, -1);
     record_ = std::exchange(other.record_, 0);
   }
   return *this;
@@ -296,10 +298,33 @@ InFile InFile::open(std::string_view name) {
 
 InFile InFile::standard_input() {
   InFile f;
-  f.fp_ = stdin;
-  f.owns_fp_ = false;
+  f.console_ = true;
   f.name_ = "standard input";
   return f;
+}
+
+int InFile::next_byte() {
+  if (ahead_ >= 0) return std::exchange(ahead_, -1);
+  // A prompt of the console dialogue must be out before its reply is read.
+  console().flush();
+  char c = 0;
+  return read_console_byte(c) ? static_cast<unsigned char>(c) : -1;
+}
+
+bool InFile::at_end() {
+  if (in_memory_) return text_pos_ >= text_.size();
+  if (console_) {
+    if (ahead_ < 0) ahead_ = next_byte();
+    return ahead_ < 0;
+  }
+  if (fp_ == nullptr) return true;
+  const int c = getc_unlocked(fp_);
+  if (c == EOF) {
+    if (std::ferror(fp_)) fail("cannot read", name_, errno != 0 ? errno : EIO);
+    return true;
+  }
+  ungetc(c, fp_);
+  return false;
 }
 
 InFile InFile::from_text(std::string name, std::string text) {
@@ -323,13 +348,12 @@ bool InFile::next_line(std::string_view& line) {
     ++record_;
     return true;
   }
-  if (fp_ == nullptr) return false;
-  // A prompt of the console dialogue must be out before its reply is read.
-  if (fp_ == stdin) console().flush();
+  if (!console_ && fp_ == nullptr) return false;
   line_.clear();
   bool got = false;
   for (;;) {
-    const int c = getc_unlocked(fp_);
+    const int c = console_ ? next_byte() : getc_unlocked(fp_);
+    if (console_ && c < 0) break;
     if (c == EOF) {
       if (std::ferror(fp_)) {
         const int err = errno;
@@ -352,6 +376,8 @@ void InFile::close() {
   if (fp_ != nullptr && owns_fp_) std::fclose(fp_);
   fp_ = nullptr;
   owns_fp_ = false;
+  console_ = false;
+  ahead_ = -1;
 }
 
 bool same_file(std::string_view a, std::string_view b) {

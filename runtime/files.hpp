@@ -98,7 +98,9 @@ class InFile {
 
   // Opens an existing file; a missing or unreadable file is fatal.
   static InFile open(std::string_view name);
-  // Standard input (the console dialogue of a continuation run).
+  // Standard input (the console dialogue of a continuation run), read
+  // unbuffered so that nothing past a reply is taken; a termination signal
+  // while it waits ends the run at once (rt::read_console_byte).
   static InFile standard_input();
   // In-memory text, for tests.
   static InFile from_text(std::string name, std::string text);
@@ -106,6 +108,8 @@ class InFile {
   // Next line without its line end ('\n' or "\r\n"); false at end of file.
   // A read error is fatal.
   bool next_line(std::string_view& line);
+  // True when no line is left; a read error is fatal.
+  bool at_end();
   // Number of the line last returned (0 before the first).
   int record() const noexcept { return record_; }
   const std::string& name() const noexcept { return name_; }
@@ -119,7 +123,10 @@ class InFile {
   std::string text_;        // in-memory source
   std::size_t text_pos_ = 0;
   bool in_memory_ = false;
+  bool console_ = false;  // standard input
+  int ahead_ = -1;        // console: a byte read ahead by at_end(), or -1
   int record_ = 0;
+  int next_byte();        // console: the next byte, or -1 at the end
 };
 
 // True when both names refer to the same existing file (same device and

@@ -114,6 +114,8 @@ class RecordReader {
   RecordReader& get(int& value);
   RecordReader& get(double& value);
   void finish();
+  // The record being read, as the file holds it.
+  std::string_view record_text() const noexcept { return line_; }
 
  private:
   InFile& in_;

@@ -1,5 +1,6 @@
-// install_termination_handler, pause_for_operator, check_termination: the
-// operator pause and the termination signal.
+// install_termination_handler, pause_for_operator, check_termination,
+// read_console_byte: the operator pause, the termination signal and the
+// console dialogue's wait for input.
 //
 // Outside a pause the SIGTERM handler only counts the signal.  The first is
 // acted on by check_termination() at the end of the step (or of start-up),
@@ -13,7 +14,8 @@
 // arrives after the notice resumes (taken with sigwait, so one sent as soon
 // as the notice appears is held pending and never lost).  At a terminal the
 // reply is awaited with SIGTERM unblocked, so a SIGTERM there ends the run
-// with status 143 as anywhere else outside the non-terminal wait.
+// with status 143 as anywhere else outside the non-terminal wait.  The
+// console dialogue waits for its input in the same way.
 #include "runtime/pause.hpp"
 
 #include <poll.h>
@@ -48,18 +50,6 @@ bool sigterm_pending() {
   return sigpending(&pending) == 0 && sigismember(&pending, SIGTERM) == 1;
 }
 
-// Restores the signal mask on every way out of the pause.
-class MaskGuard {
- public:
-  explicit MaskGuard(const sigset_t& old) : old_(old) {}
-  ~MaskGuard() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
-  MaskGuard(const MaskGuard&) = delete;
-  MaskGuard& operator=(const MaskGuard&) = delete;
-
- private:
-  sigset_t old_;
-};
-
 bool is_continue_reply(std::string_view reply) {
   // Blanks around the reply are not part of it.
   while (!reply.empty() && (reply.back() == ' ' || reply.back() == '\t' || reply.back() == '\r')) reply.remove_suffix(1);
@@ -68,25 +58,37 @@ bool is_continue_reply(std::string_view reply) {
   return reply.size() <= word.size() && equal_nocase(reply, word.substr(0, reply.size()));
 }
 
-// Reads one reply line from the terminal on descriptor 0, with SIGTERM
-// unblocked only while waiting.  Returns false at end of input.
-bool read_reply(std::string& reply, const sigset_t& wait_mask) {
-  reply.clear();
+// Reads up to n bytes of descriptor 0, waiting for them with the signal
+// mask wait_mask (SIGTERM unblocked there, blocked outside): a termination
+// signal during the wait ends the run at once.  The bytes read; 0 at end of
+// input, -1 when the terminal hung up.
+ssize_t read_input(char* const buf, const std::size_t n, const sigset_t& wait_mask, const char* const what) {
   for (;;) {
     pollfd p{STDIN_FILENO, POLLIN, 0};
     const int r = ppoll(&p, 1, nullptr, &wait_mask);
     if (termination_signals != 0) end_run_on_signal();
     if (r < 0) {
       if (errno == EINTR) continue;
-      fatal(std::string("cannot read the operator's reply from standard input: ") + std::strerror(errno));
+      fatal(std::string("cannot read ") + what + " from standard input: " + std::strerror(errno));
     }
-    char buf[256];
-    const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
-    if (n < 0) {
+    const ssize_t got = ::read(STDIN_FILENO, buf, n);
+    if (got < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
-      if (errno == EIO) return false;  // terminal hung up
-      fatal(std::string("cannot read the operator's reply from standard input: ") + std::strerror(errno));
+      if (errno == EIO) return -1;  // terminal hung up
+      fatal(std::string("cannot read ") + what + " from standard input: " + std::strerror(errno));
     }
+    return got;
+  }
+}
+
+// Reads one reply line from the terminal on descriptor 0, with SIGTERM
+// unblocked only while waiting.  Returns false at end of input.
+bool read_reply(std::string& reply, const sigset_t& wait_mask) {
+  reply.clear();
+  for (;;) {
+    char buf[256];
+    const ssize_t n = read_input(buf, sizeof buf, wait_mask, "the operator's reply");
+    if (n < 0) return false;
     if (n == 0) return !reply.empty();
     for (ssize_t i = 0; i < n; ++i) {
       if (buf[i] == '\n') return true;
@@ -94,6 +96,30 @@ bool read_reply(std::string& reply, const sigset_t& wait_mask) {
     }
   }
 }
+
+// Blocks SIGTERM for the life of the object and gives the mask to wait
+// with, SIGTERM unblocked; a signal recorded or pending when it is made ends
+// the run at once.
+class TerminationBlock {
+ public:
+  TerminationBlock() {
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    sigprocmask(SIG_BLOCK, &term, &old_);
+    if (termination_signals != 0 || sigterm_pending()) end_run_on_signal();
+    wait_ = old_;
+    sigdelset(&wait_, SIGTERM);
+  }
+  ~TerminationBlock() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  TerminationBlock(const TerminationBlock&) = delete;
+  TerminationBlock& operator=(const TerminationBlock&) = delete;
+  const sigset_t& wait_mask() const noexcept { return wait_; }
+
+ private:
+  sigset_t old_;
+  sigset_t wait_;
+};
 
 }  // namespace
 
@@ -125,13 +151,8 @@ void end_run_on_signal() noexcept {
 void set_pause_answer(const PauseAnswer answer) { pause_answer = answer; }
 
 void pause_for_operator() {
-  sigset_t term, old;
-  sigemptyset(&term);
-  sigaddset(&term, SIGTERM);
-  sigprocmask(SIG_BLOCK, &term, &old);
-  MaskGuard guard(old);
   // A signal from before the pause ends the run; it does not answer the pause.
-  if (termination_signals != 0 || sigterm_pending()) end_run_on_signal();
+  const TerminationBlock block;
 
   OutFile& out = console();
   if (pause_answer == PauseAnswer::resume) {
@@ -144,10 +165,8 @@ void pause_for_operator() {
     out.write(" PAUSE: the run is waiting for the operator.\n");
     out.write(" Press Enter or type CONTINUE to resume; any other reply ends the run: ");
     out.flush();
-    sigset_t wait_mask = old;
-    sigdelset(&wait_mask, SIGTERM);
     std::string reply;
-    const bool got = read_reply(reply, wait_mask);
+    const bool got = read_reply(reply, block.wait_mask());
     if (!got || !is_continue_reply(reply)) {
       if (!got) out.write("\n");
       out.write(" The run was ended by the operator.\n");
@@ -160,6 +179,9 @@ void pause_for_operator() {
   out.write(" To resume, send SIGTERM to process " + std::to_string(::getpid()) + " (kill -TERM " +
             std::to_string(::getpid()) + ").\n");
   out.flush();
+  sigset_t term;
+  sigemptyset(&term);
+  sigaddset(&term, SIGTERM);
   for (;;) {
     int sig = 0;
     const int r = sigwait(&term, &sig);
@@ -168,6 +190,11 @@ void pause_for_operator() {
   }
   out.write(" Resumed.\n");
   out.flush();
+}
+
+bool read_console_byte(char& c) {
+  const TerminationBlock block;
+  return read_input(&c, 1, block.wait_mask(), "the console dialogue") == 1;
 }
 
 }  // namespace rt

@@ -26,6 +26,12 @@
 // the run.  It is for a harness that runs the program in process with no
 // operator (the fuzz targets); the default, PauseAnswer::operator_reply, is
 // the terminal or SIGTERM as above.
+//
+// read_console_byte() reads the console dialogue of a continuation run from
+// standard input, one byte at a time so that nothing past a reply is taken.
+// A prompt may wait for ever, so a termination signal that arrives while it
+// waits, or that arrived before the read began, ends the run at once with
+// status 143 (every open file flushed as it stands).
 #pragma once
 
 namespace rt {
@@ -37,6 +43,9 @@ void pause_for_operator();
 // What every later pause answers: the operator's reply (the default), or
 // resume at once (for the fuzz targets, which run with no operator).
 void set_pause_answer(PauseAnswer answer);
+// One byte of standard input into c; false at the end of input.  A read
+// error is fatal.
+bool read_console_byte(char& c);
 // At the end of a step or of start-up: acts on a termination signal that
 // arrived since the last check.  Every open file is flushed (one that cannot
 // be written is fatal, as at the end of a run), then the process exits with

@@ -5,12 +5,14 @@
 #include <climits>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/allocate_array.hpp"
 #include "runtime/available_memory.hpp"
 #include "runtime/fatal.hpp"
 #include "runtime/files.hpp"
+#include "runtime/format.hpp"
 #include "runtime/listio.hpp"
 #include "model/fem_globalmodule.hpp"
 #include "fieldsolver/meshingdep.hpp"
@@ -19,6 +21,7 @@
 #include "simulation/output_names.hpp"
 #include "simulation/wavecalculator.hpp"
 #include "simulation/wavemaker_signal.hpp"
+#include "simulation/write_continuation.hpp"
 
 namespace qv {
 
@@ -34,7 +37,12 @@ std::string show(const double v) {
   return std::string(buf, r.ptr);
 }
 std::string show(const int v) { return std::to_string(v); }
-std::string show(const std::string_view v) { return "'" + std::string(v) + "'"; }
+std::string show(const std::string_view v) {
+  std::string quoted(1, '\'');
+  quoted += v;
+  quoted += '\'';
+  return quoted;
+}
 
 // "setting = value", as the messages name a setting.
 template <class T>
@@ -42,11 +50,29 @@ std::string named(const std::string_view setting, const T& value) {
   return std::string(setting) + " = " + show(value);
 }
 
+// Where a setting was read, for the messages: a record of the settings
+// file (a plain number converts to that), of the continuation file or of the
+// console dialogue.
+struct Origin {
+  Origin(const long long settings_record) : source(settings_file_name()), record(settings_record) {}  // NOLINT
+  Origin(std::string from, const long long r) : source(std::move(from)), record(r) {}
+  std::string source;  // the file, as the messages name it
+  long long record;    // 0: the run as a whole
+};
+
+constexpr std::string_view console_input = "standard input";
+
+Origin continuation_record(const long long record) {
+  return Origin("continuation file '" + continuation_file_name() + "'", record);
+}
+
 // Ends the run on settings that the run cannot work with.
-[[noreturn]] void reject_settings(const long long record, const std::string_view settings, const std::string_view why) {
-  std::string m(settings_file_name());
-  m += " record ";
-  m += std::to_string(record);
+[[noreturn]] void reject_settings(const Origin& at, const std::string_view settings, const std::string_view why) {
+  std::string m = at.source;
+  if (at.record > 0) {
+    m += " record ";
+    m += std::to_string(at.record);
+  }
   m += ": ";
   m += settings;
   m += ": ";
@@ -55,44 +81,123 @@ std::string named(const std::string_view setting, const T& value) {
 }
 
 template <class T>
-[[noreturn]] void reject(const long long record, const std::string_view setting, const T& value,
-                         const std::string_view why) {
-  reject_settings(record, named(setting, value), why);
+[[noreturn]] void reject(const Origin& at, const std::string_view setting, const T& value, const std::string_view why) {
+  reject_settings(at, named(setting, value), why);
 }
 
 bool positive(const double v) { return v > 0.0 && std::isfinite(v); }
 bool inside_tank(const double v, const double l) { return v >= 0.0 && v < l; }
 
-void check_positive(const int record, const std::string_view setting, const double v, const std::string_view what) {
-  if (!positive(v)) reject(record, setting, v, std::string(what) + " must be a finite number greater than 0");
+void check_positive(const Origin& at, const std::string_view setting, const double v, const std::string_view what) {
+  if (!positive(v)) reject(at, setting, v, std::string(what) + " must be a finite number greater than 0");
 }
 
-void check_finite(const long long record, const std::string_view setting, const double v, const std::string_view what) {
-  if (!std::isfinite(v)) reject(record, setting, v, std::string(what) + " must be a finite number");
+void check_finite(const Origin& at, const std::string_view setting, const double v, const std::string_view what) {
+  if (!std::isfinite(v)) reject(at, setting, v, std::string(what) + " must be a finite number");
 }
 
-void check_gauge(const int record, const std::string_view setting, const double v, const double l) {
-  if (!inside_tank(v, l)) reject(record, setting, v, "must lie in the tank, at or after 0 and before l = " + show(l));
+void check_gauge(const Origin& at, const std::string_view setting, const double v, const double l) {
+  if (!inside_tank(v, l)) reject(at, setting, v, "must lie in the tank, at or after 0 and before l = " + show(l));
 }
 
 // A count whose arrays are indexed from 1 by 32-bit integers: the loops over
 // them step one past the count, so the largest 32-bit value is out.
-void check_count(const long long record, const std::string_view setting, const int count, const std::string_view what) {
+void check_count(const Origin& at, const std::string_view setting, const int count, const std::string_view what) {
   if (count == INT_MAX) {
-    reject(record, setting, count, std::string(what) + " must be at most " + std::to_string(INT_MAX - 1));
+    reject(at, setting, count, std::string(what) + " must be at most " + std::to_string(INT_MAX - 1));
   }
 }
 
 // Ends the run when the arrays that some settings size need more memory
 // than the run can have (record 0: the whole run).
-void check_memory(const long long record, const std::string_view settings, const std::string_view arrays,
+void check_memory(const Origin& at, const std::string_view settings, const std::string_view arrays,
                   const std::uint64_t need, const rt::MemoryLimit& memory) {
   if (need <= memory.bytes) return;
-  const std::string why = std::string(arrays) + " need " + show_bytes(need) + " bytes, more than the " +
-                          std::to_string(memory.bytes) + " bytes of memory the run can have (" +
-                          std::string(memory.source) + ")";
-  if (record > 0) reject_settings(record, settings, why);
-  rt::fatal(std::string(settings_file_name()) + ": " + std::string(settings) + ": " + why);
+  reject_settings(at, settings,
+                  std::string(arrays) + " need " + show_bytes(need) + " bytes, more than the " +
+                      std::to_string(memory.bytes) + " bytes of memory the run can have (" +
+                      std::string(memory.source) + ")");
+}
+
+// The checks of the settings that a continuation file carries as well; each
+// names where the value was read.
+
+void check_depth(const Origin& at) {
+  check_positive(at, "h", fem_globalmodule().h, "the still-water depth");
+}
+
+void check_length(const Origin& at) {
+  check_positive(at, "l", fem_globalmodule().l, "the tank length");
+}
+
+void check_stroke(const Origin& at) {
+  check_finite(at, "def", fem_globalmodule().def, "the paddle stroke");
+}
+
+void check_frequency(const Origin& at) {
+  check_positive(at, "omg", fem_globalmodule().omg, "the angular frequency of the wave maker");
+}
+
+void check_time_step(const Origin& at) {
+  check_positive(at, "dt", fem_globalmodule().dt, "the time step");
+}
+
+void check_step_count(const Origin& at, const rt::MemoryLimit& memory) {
+  const FemGlobalModule& fem = fem_globalmodule();
+  if (fem.ncycle > (INT_MAX - 1) / 2 || fem.ncycle < INT_MIN / 2) {
+    reject(at, "ncycle", fem.ncycle, "the signal table of 2*ncycle+1 entries would not fit a 32-bit count");
+  }
+  check_memory(at, named("ncycle", fem.ncycle), "the wave-maker signal table and its working arrays",
+               memory_need(fem).signal, memory);
+}
+
+void check_beach(const Origin& at) {
+  const double lbeach = fem_globalmodule().lbeach;
+  // Any negative length, -inf included, means no beach.
+  if (!std::isfinite(lbeach) && !(lbeach < 0.0)) {
+    reject(at, "lbeach", lbeach, "the beach length must be a finite number, or negative for no beach");
+  }
+}
+
+void check_cells_along(const Origin& at, const int code) {
+  const int nx = fem_globalmodule().nx;
+  if (nx < 1 || nx > max_surface_nodes - 1) {
+    reject(at, "nx", nx, "the number of cells along the tank must lie from 1 to 2499");
+  }
+  if (nx < method_min_nx(code)) {
+    reject(at, "nx", nx,
+           "the velocity method " + std::string(method_name(code)) + " needs nx of at least " +
+               std::to_string(method_min_nx(code)));
+  }
+}
+
+void check_cells_over_depth(const Origin& at, const int code, const rt::MemoryLimit& memory) {
+  const FemGlobalModule& fem = fem_globalmodule();
+  if (fem.nz < 1) reject(at, "nz", fem.nz, "the number of cells over the depth must be at least 1");
+  if (code != 2 && fem.nz < 2) {
+    reject(at, "nz", fem.nz,
+           "the velocity method " + std::string(method_name(code)) +
+               " needs nz of at least 2 (three nodes per column); only FEM works with nz = 1");
+  }
+  {
+    // The compressed adjacency rows (up to 7 per node) must fit 32-bit counts.
+    const long long nodes = (static_cast<long long>(fem.nz) + 1) * (static_cast<long long>(fem.nx) + 1);
+    if (7 * nodes + 1 > INT_MAX) {
+      reject(at, "nz", fem.nz, "the mesh of (nx+1)*(nz+1) nodes is too large for 32-bit node numbers");
+    }
+  }
+  check_memory(at, named("nx", fem.nx) + ", " + named("nz", fem.nz),
+               "the mesh arrays, the mesh topology and the band solver's workspace", memory_need(fem).mesh, memory);
+}
+
+void check_gauges(const Origin& at) {
+  const FemGlobalModule& fem = fem_globalmodule();
+  check_gauge(at, "xwp0", fem.xwp0, fem.l);
+  check_gauge(at, "xwp1", fem.xwp1, fem.l);
+  check_gauge(at, "xwp2", fem.xwp2, fem.l);
+  check_gauge(at, "xwp3", fem.xwp3, fem.l);
+  check_gauge(at, "xwp4", fem.xwp4, fem.l);
+  check_gauge(at, "xwp5", fem.xwp5, fem.l);
 }
 
 // Files a run writes besides the output names ("FEMNODE.DAT.tmp": the node
@@ -100,11 +205,13 @@ void check_memory(const long long record, const std::string_view settings, const
 constexpr std::string_view fixed_outputs[] = {"INPUTSIGNAL.DAT", "XY_FEM.DAT", "FEMNODE.DAT", "FEMNODE.DAT.tmp",
                                               "FEMELE.DAT",      "ID.dat"};
 
-void check_run_name(const int record) {
+// The output names must differ once cut to 20 characters: a run name of at
+// most `longest` characters before its first blank keeps them apart.
+void check_run_name(const Origin& at, const int longest) {
   const FemGlobalModule& fem = fem_globalmodule();
   const std::string_view name = fem.filename.trimmed();
   if (fem.filename.view().find('/') != std::string_view::npos) {
-    reject(record, "filename", name, "a run name must not contain a path separator '/'");
+    reject(at, "filename", name, "a run name must not contain a path separator '/'");
   }
   const std::string prefix = output_prefix(fem.filename);
   std::vector<std::string> names = {file_name(fem.ofile),   file_name(fem.efile), file_name(fem.vecfile),
@@ -115,9 +222,10 @@ void check_run_name(const int record) {
   for (std::size_t a = 0; a < names.size(); ++a) {
     for (std::size_t b = a + 1; b < names.size(); ++b) {
       if (names[a] == names[b]) {
-        reject(record, "filename", name,
+        reject(at, "filename", name,
                "the output names '" + names[a] + "' of two different result files coincide once cut to 20 "
-               "characters; use a run name of at most 16 characters before its first blank");
+               "characters; use a run name of at most " + std::to_string(longest) +
+                   " characters before its first blank");
       }
     }
   }
@@ -224,9 +332,21 @@ std::string_view settings_file_name() {
 
 namespace {
 
-// The record steps of the settings file.  Each reads its records in order
-// and checks what it read; with echo false it prints nothing (the console
-// lines belong to a new run).
+// How the record steps read the settings file.  Each step reads its records
+// in order and checks what it read.  A new run prints its console lines
+// (echo) and reads every value into the model state.  A continuation run
+// reads silently; the settings that its continuation file carries are
+// already in the model state, so the settings file's copies of them go to
+// the scratch record `carried` instead: the file's values win, and the
+// checks, which look at the model state, see the merged values.  (The
+// carried values themselves were checked, naming the continuation file's
+// records, before records 7 on were read, so their checks here pass.)
+struct Reading {
+  rt::ListReader& rd;
+  FemGlobalModule& carried;  // the model state in a new run
+  bool continuation;
+  bool echo() const noexcept { return !continuation; }
+};
 
 // Records 1-6: the header, then the start mode.
 int read_start_mode(rt::ListReader& rd) {
@@ -237,33 +357,44 @@ int read_start_mode(rt::ListReader& rd) {
 }
 
 // Records 7-11: depths, tank length, signal mode and the wave maker.  In
-// time-series mode the series file is opened (and read later).
-void read_wave_maker(rt::ListReader& rd, const bool echo, rt::InFile& series_file) {
+// time-series mode the series file is opened (and read later).  A
+// continuation keeps the wave maker of the run it continues: a signal mode
+// that disagrees with it is fatal.
+void read_wave_maker(const Reading& in, rt::InFile& series_file) {
   FemGlobalModule& fem = fem_globalmodule();
+  FemGlobalModule& c = in.carried;
+  rt::ListReader& rd = in.rd;
   rt::OutFile& con = rt::console();
-  rd.read(fem.h, fem.h0);
-  check_positive(7, "h", fem.h, "the still-water depth");
+  rd.read(c.h, fem.h0);
+  check_depth(7);
   check_positive(7, "h0", fem.h0, "the depth over the raised bed");
-  rd.read(fem.l);
-  check_positive(8, "l", fem.l, "the tank length");
+  rd.read(c.l);
+  check_length(8);
   int signal_mode = 0;
   rd.read(signal_mode);
-  fem.timeseries = signal_mode == 1 ? "Y" : "N";
+  const std::string_view series = signal_mode == 1 ? "Y" : "N";
+  if (in.continuation && !(fem.timeseries == series)) {
+    reject(9, "signal mode", signal_mode,
+           "the run continued had timeseries = " + show(fem.timeseries.trimmed()) + " (record 3 of the continuation "
+           "file '" + continuation_file_name() + "'); a continuation keeps the wave maker of the run it continues");
+  }
+  fem.timeseries = series;
   if (fem.timeseries == "Y") {
-    rd.read(fem.wp);
-    check_positive(10, "wp", fem.wp, "the wave period");
-    fem.omg = c628 / fem.wp;
-    if (echo) rt::list_write(con, "INPUT THE NAME OF THE TIMESERIES FILE");
+    rd.read(c.wp);
+    // A continuation takes omg, and so the period, from its file.
+    if (in.echo()) check_positive(10, "wp", c.wp, "the wave period");
+    c.omg = c628 / c.wp;
+    if (in.echo()) rt::list_write(con, "INPUT THE NAME OF THE TIMESERIES FILE");
     rd.read(fem.ifile);
-    if (echo) rt::list_write(con, fem.ifile);
+    if (in.echo()) rt::list_write(con, fem.ifile);
     series_file = rt::InFile::open(file_name(fem.ifile));
   } else {
-    rd.read(fem.def, fem.amp);
-    check_finite(10, "def", fem.def, "the paddle stroke");
+    rd.read(c.def, fem.amp);
+    check_stroke(10);
     check_finite(10, "amp", fem.amp, "the target wave amplitude");
-    rd.read(fem.omg);
-    check_positive(11, "omg", fem.omg, "the angular frequency of the regular wave");
-    fem.wp = c628 / fem.omg;
+    rd.read(c.omg);
+    check_frequency(11);
+    c.wp = c628 / c.omg;
   }
 }
 
@@ -273,44 +404,45 @@ void read_wave_maker(rt::ListReader& rd, const bool echo, rt::InFile& series_fil
 // untouched.  The data window is only carried along, so it is not checked;
 // any snapshot interval has a meaning (0 or less: the first and the last
 // step only).
-void read_time_stepping(rt::ListReader& rd, const bool echo, rt::InFile& series_file, WavemakerSeries& series,
+void read_time_stepping(const Reading& in, rt::InFile& series_file, WavemakerSeries& series,
                         const rt::MemoryLimit& memory) {
   FemGlobalModule& fem = fem_globalmodule();
+  FemGlobalModule& c = in.carried;
+  rt::ListReader& rd = in.rd;
   rt::OutFile& con = rt::console();
-  rd.read(fem.ncycle);
-  if (fem.ncycle > (INT_MAX - 1) / 2 || fem.ncycle < INT_MIN / 2) {
-    reject(12, "ncycle", fem.ncycle, "the signal table of 2*ncycle+1 entries would not fit a 32-bit count");
-  }
-  check_memory(12, named("ncycle", fem.ncycle), "the wave-maker signal table and its working arrays",
-               memory_need(fem).signal, memory);
-  fem.inti = 0.0;
-  rd.read(fem.dt);
-  check_positive(13, "dt", fem.dt, "the time step");
+  rd.read(c.ncycle);
+  check_step_count(12, memory);
+  c.inti = 0.0;
+  rd.read(c.dt);
+  check_time_step(13);
   if (fem.timeseries == "Y") {
     series = read_wavemaker_series(series_file, fem.inti);
     series_file.close();
   }
-  rd.read(fem.startdata, fem.enddata, fem.itervec);
-  if (echo) {
+  rd.read(c.startdata, c.enddata, fem.itervec);
+  if (in.echo()) {
     rt::list_write(con, "IF YOU NEED THE VELOCITY IN THE ENTIRE DOMAIN.. ");
     rt::list_write(con, "  PLS UNCOMMENT THE OPEN/WRITE(6,...) STATEMENTS.. ITS BEEN DISABLED TO MINIMIZE TIME");
   }
 }
 
-// Records 15-16: the regridding interval and the velocity method; then the
-// wave period and the wave length on the console.  Returns the method code.
-int read_method(rt::ListReader& rd, const bool echo) {
+// Records 15-16: the regridding interval and the velocity method (a
+// continuation keeps that of its file); then the wave period and the wave
+// length on the console.  Returns the method code.
+int read_method(const Reading& in) {
   FemGlobalModule& fem = fem_globalmodule();
+  rt::ListReader& rd = in.rd;
   rt::OutFile& con = rt::console();
-  rd.read(fem.smiter);
+  rd.read(in.carried.smiter);
   int code = 0;
   rd.read(code);
+  if (in.continuation) code = method_code(fem.meth);
   if (code < 1 || code > 7) {
     reject(16, "method code", code,
            "the velocity-recovery method must be one of 1 LAN, 2 FEM, 3 SIGL, 4 LSQ, 5 EUL, 6 SIG, 7 ELSQ");
   }
   fem.meth = method_name(code);
-  if (echo) {
+  if (in.echo()) {
     rt::list_write(con, "WAVE PERIOD", fem.wp);
     wavecalculator(fem.wp, fem.h, fem.wl);
     rt::list_write(con, "Wave length is", fem.wl);
@@ -319,50 +451,23 @@ int read_method(rt::ListReader& rd, const bool echo) {
 }
 
 // Records 17-21: beach, mesh and the six fixed gauges.
-void read_beach_and_mesh(rt::ListReader& rd, const bool echo, const int code, const rt::MemoryLimit& memory) {
+void read_beach_and_mesh(const Reading& in, const int code, const rt::MemoryLimit& memory) {
   FemGlobalModule& fem = fem_globalmodule();
-  if (echo) rt::list_write(rt::console(), "Length of the beach(NEGATIVE VALUE- NO BEACH)");
-  rd.read(fem.lbeach);
-  // Any negative length, -inf included, means no beach.
-  if (!std::isfinite(fem.lbeach) && !(fem.lbeach < 0.0)) {
-    reject(17, "lbeach", fem.lbeach, "the beach length must be a finite number, or negative for no beach");
-  }
-  rd.read(fem.nx);
-  if (fem.nx < 1 || fem.nx > max_surface_nodes - 1) {
-    reject(18, "nx", fem.nx, "the number of cells along the tank must lie from 1 to 2499");
-  }
-  if (fem.nx < method_min_nx(code)) {
-    reject(18, "nx", fem.nx,
-           "the velocity method " + std::string(method_name(code)) + " needs nx of at least " +
-               std::to_string(method_min_nx(code)));
-  }
-  rd.read(fem.nz);
-  if (fem.nz < 1) reject(19, "nz", fem.nz, "the number of cells over the depth must be at least 1");
-  if (code != 2 && fem.nz < 2) {
-    reject(19, "nz", fem.nz,
-           "the velocity method " + std::string(method_name(code)) +
-               " needs nz of at least 2 (three nodes per column); only FEM works with nz = 1");
-  }
-  {
-    // The compressed adjacency rows (up to 7 per node) must fit 32-bit counts.
-    const long long nodes = (static_cast<long long>(fem.nz) + 1) * (static_cast<long long>(fem.nx) + 1);
-    if (7 * nodes + 1 > INT_MAX) {
-      reject(19, "nz", fem.nz, "the mesh of (nx+1)*(nz+1) nodes is too large for 32-bit node numbers");
-    }
-  }
-  check_memory(19, named("nx", fem.nx) + ", " + named("nz", fem.nz),
-               "the mesh arrays, the mesh topology and the band solver's workspace", memory_need(fem).mesh, memory);
+  FemGlobalModule& c = in.carried;
+  rt::ListReader& rd = in.rd;
+  if (in.echo()) rt::list_write(rt::console(), "Length of the beach(NEGATIVE VALUE- NO BEACH)");
+  rd.read(c.lbeach);
+  check_beach(17);
+  rd.read(c.nx);
+  check_cells_along(18, code);
+  rd.read(c.nz);
+  check_cells_over_depth(19, code, memory);
   rd.read(fem.alpha);
   if (!(fem.alpha != 0.0) || !std::isfinite(fem.alpha)) {
     reject(20, "alpha", fem.alpha, "the stretching parameter must be a finite number other than 0");
   }
-  rd.read(fem.xwp0, fem.xwp1, fem.xwp2, fem.xwp3, fem.xwp4, fem.xwp5);
-  check_gauge(21, "xwp0", fem.xwp0, fem.l);
-  check_gauge(21, "xwp1", fem.xwp1, fem.l);
-  check_gauge(21, "xwp2", fem.xwp2, fem.l);
-  check_gauge(21, "xwp3", fem.xwp3, fem.l);
-  check_gauge(21, "xwp4", fem.xwp4, fem.l);
-  check_gauge(21, "xwp5", fem.xwp5, fem.l);
+  rd.read(c.xwp0, c.xwp1, c.xwp2, c.xwp3, c.xwp4, c.xwp5);
+  check_gauges(21);
 }
 
 // Record 22: the time integrator.
@@ -374,29 +479,38 @@ void read_integrator(rt::ListReader& rd) {
   }
 }
 
-// Record 23: the run name, and the output names built from it.
-void read_run_name(rt::ListReader& rd) {
+// Record 23: the run name, and the output names built from it.  A
+// continuation takes the name from the console and builds its N names,
+// whose cut leaves one character less for the name.
+void read_run_name(const Reading& in) {
   FemGlobalModule& fem = fem_globalmodule();
   rt::OutFile& con = rt::console();
-  rt::list_write(con, fem.h);
-  rt::list_write(con, "NAME OF THE FILE");
-  rd.read(fem.filename);
-  build_output_names();
-  check_run_name(23);
+  if (in.echo()) {
+    rt::list_write(con, fem.h);
+    rt::list_write(con, "NAME OF THE FILE");
+  }
+  in.rd.read(in.carried.filename);
+  if (in.continuation) {
+    build_continuation_names();
+    check_run_name(Origin(std::string(console_input), 1), 15);
+  } else {
+    build_output_names();
+    check_run_name(23, 16);
+  }
 }
 
 // The Dirichlet nodes of both solves: the surface nodes, bcdof(j) = j*(nz+1).
 // The coupling and extraction switches stay off; nothing is read.
-void set_dirichlet_nodes() {
+void set_dirichlet_nodes(const bool echo) {
   FemGlobalModule& fem = fem_globalmodule();
   rt::OutFile& con = rt::console();
-  rt::list_write(con, "DIRCHLET NODES (Y/N)");
+  if (echo) rt::list_write(con, "DIRCHLET NODES (Y/N)");
   fem.dirch = "N";
   fem.nfps = fem.nx + 1;
   fem.nfps1 = fem.nx + 1;
   rt::allocate_array(fem.bcdof, "bcdof", fem.nfps);
   for (int j = 1; j <= fem.nfps; ++j) fem.bcdof(j) = j * (fem.nz + 1);
-  rt::list_write(con, "EXTRACT FOR MLPG(Y/N)");
+  if (echo) rt::list_write(con, "EXTRACT FOR MLPG(Y/N)");
   fem.extra4mlpg = "N";
 }
 
@@ -446,13 +560,14 @@ long long read_pressure_gauges(rt::ListReader& rd, const rt::MemoryLimit& memory
   return 26LL + (fem.nopress > 0 ? fem.nopress : 0);
 }
 
-// The bed-profile record, read only over a raised bed (h other than h0, NaN
-// included); a flat bed puts the four abscissae at 10000.  When the raised
-// part runs on to the wall (slopecb is the wall node's abscissa), the mesher
-// never reads slopedb.  Returns the number of the record that follows.
-long long read_bed_profile(rt::ListReader& rd, const long long record) {
+// The bed-profile record, read only when the settings file's own depths
+// differ (h other than h0, NaN included); a flat bed puts the four abscissae
+// at 10000.  When the raised part runs on to the wall (slopecb is the wall
+// node's abscissa ((nx)*l)/nx), the mesher never reads slopedb.  Returns the
+// number of the record that follows.
+long long read_bed_profile(rt::ListReader& rd, const long long record, const double settings_h) {
   FemGlobalModule& fem = fem_globalmodule();
-  if (fem.h != fem.h0) {
+  if (settings_h != fem.h0) {
     rd.read(fem.slopeab, fem.slopebb, fem.slopecb, fem.slopedb);
     check_finite(record, "slopeab", fem.slopeab, "the start of the bed's up-slope");
     check_finite(record, "slopebb", fem.slopebb, "the end of the bed's up-slope");
@@ -491,6 +606,23 @@ void read_probes(rt::ListReader& rd, const long long record) {
   for (int k = 2; k <= fem.noxwp; ++k) fem.xwp(k) = fem.xwp(k - 1) + fem.intxwp;
 }
 
+// Records 7 to the last, in the layout that the settings file's own records
+// 7, 9 and 25 imply; the time series is read on the way.
+void read_settings_records(const Reading& in, WavemakerSeries& series, const rt::MemoryLimit& memory) {
+  rt::InFile series_file;
+  read_wave_maker(in, series_file);
+  read_time_stepping(in, series_file, series, memory);
+  const int code = read_method(in);
+  read_beach_and_mesh(in, code, memory);
+  read_integrator(in.rd);
+  read_run_name(in);
+  set_dirichlet_nodes(in.echo());
+  read_sections(in.rd, in.echo(), memory);
+  long long record = read_pressure_gauges(in.rd, memory);
+  record = read_bed_profile(in.rd, record, in.carried.h);
+  read_probes(in.rd, record);
+}
+
 // What every run sets once the settings are known: the coupling arrays and
 // the derived values; then the memory that all arrays of the run need is
 // checked, before the run summary is written.
@@ -516,38 +648,169 @@ void derive_settings(const rt::MemoryLimit& memory) {
                "the arrays of the run", memory_need(fem).total(), memory);
 }
 
-void new_run(const rt::MemoryLimit& memory) {
+// The checks of a new run on the values that the header of a continuation
+// file carries, naming its records.
+void check_continuation_header(const rt::MemoryLimit& memory) {
+  const FemGlobalModule& fem = fem_globalmodule();
+  const Origin first = continuation_record(1), second = continuation_record(2);
+  check_depth(first);
+  check_length(first);
+  check_stroke(first);
+  check_frequency(first);
+  check_time_step(first);
+  check_finite(first, "ti", fem.inti, "the end time of the run continued");
+  const int code = method_code(fem.meth);
+  if (code == 0) {
+    reject(continuation_record(3), "meth", fem.meth.trimmed(),
+           "the velocity-recovery method must be one of LAN, FEM, SIGL, LSQ, EUL, SIG, ELSQ");
+  }
+  check_cells_along(first, code);
+  check_cells_over_depth(first, code, memory);
+  check_gauges(first);
+  check_beach(second);
+  check_positive(second, "initdx", fem.initdx, "the initial node spacing");
+}
+
+// Part of a continuation run before records 7 on of the settings file: the
+// console dialogue (the previous run's name and the number of steps), then
+// the header of the continuation file, checked.  Returns the continuation
+// file, open at its node records; a missing one is fatal and never created.
+rt::InFile start_continuation(rt::InFile& replies, const rt::MemoryLimit& memory) {
+  FemGlobalModule& fem = fem_globalmodule();
+  rt::OutFile& con = rt::console();
+  rt::ListReader ask(replies);
+  rt::list_write(con, "ENTER THE FILENAME OF THE PREVIOUS RUN");
+  ask.read(fem.filename);
+  rt::list_write(con, "NUMBER OF CYCLE");
+  ask.read(fem.ncycle);
+
+  rt::InFile file = rt::InFile::open(continuation_file_name());
+  rt::ListReader rd(file);
+  rd.read(fem.h, fem.l, fem.def, fem.omg, fem.dt, fem.inti, fem.smiter, fem.nx, fem.nz, fem.xwp0, fem.xwp1, fem.xwp2,
+          fem.xwp3, fem.xwp4, fem.xwp5);
+  rd.read(fem.startdata, fem.enddata, fem.lbeach, fem.initdx);
+  rd.read(fem.meth, fem.timeseries);
+  check_continuation_header(memory);
+  check_step_count(Origin(std::string(console_input), 2), memory);
+  return file;
+}
+
+// A node record must have the layout of this run's integrator; the other
+// one would be misread, not rejected, by the fixed columns.
+void check_node_layout(const std::string_view record, const bool abm, const long long number) {
+  const std::size_t last = record.find_last_not_of(' ');
+  const std::size_t columns = last == std::string_view::npos ? 0 : last + 1;
+  // Twelve values fill field 12 (columns 166-180); five leave nothing after column 75.
+  if (abm ? columns > 165 : columns <= 75) return;
+  const FemGlobalModule& fem = fem_globalmodule();
+  reject_settings(continuation_record(number), "a node record of " + std::to_string(columns) + " columns",
+                  abm ? "a run with tmeth = 'ABM' reads node records of twelve values in 180 columns; a run with "
+                        "another integrator writes five values in 75"
+                      : "a run with tmeth = " + show(fem.tmeth.trimmed()) +
+                            " reads node records of five values in 75 columns; an ABM run writes twelve values in 180");
+}
+
+// The node records of the continuation file, one per surface node in the
+// layout of the run's integrator: x, eta, v1, v2, fps, or for "ABM" x, eta,
+// the three levels of oldfps, oldv1 and oldv2 (the oldest first) and fps.
+// They are read and checked (every value a finite number) before the run
+// summary is written, and installed once the model state is allocated.
+std::vector<double> read_node_records(rt::InFile& file) {
+  const FemGlobalModule& fem = fem_globalmodule();
+  const bool twelve = fem.tmeth == "ABM";
+  const int fields = twelve ? 12 : 5;
+  const rt::Layout& layout = rt::Layout::get(node_record_layout(twelve));
+  constexpr std::string_view history[3] = {"oldfps", "oldv1", "oldv2"};
+  std::vector<double> values(static_cast<std::size_t>(fields) * static_cast<std::size_t>(fem.nx + 1));
+  double* v = values.data();
+  for (int k = 1; k <= fem.nx + 1; ++k, v += fields) {
+    rt::RecordReader r(file, layout);
+    for (int i = 0; i < fields; ++i) r.get(v[i]);
+    check_node_layout(r.record_text(), twelve, file.record());
+    for (int i = 0; i < fields; ++i) {
+      if (std::isfinite(v[i])) continue;
+      std::string name;
+      if (i == 0) name = "x";
+      else if (i == 1) name = "eta";
+      else if (i == fields - 1) name = "fps";
+      else if (!twelve) name = i == 2 ? "v1" : "v2";
+      else name = std::string(history[(i - 2) / 3]);
+      name += '(';
+      name += std::to_string(k);
+      if (twelve && i >= 2 && i < fields - 1) {
+        name += ',';
+        name += std::to_string((i - 2) % 3 + 1);
+      }
+      name += ')';
+      reject(continuation_record(file.record()), name, v[i], "a node value must be a finite number");
+    }
+  }
+  return values;
+}
+
+void install_node_records(const std::vector<double>& values) {
+  FemGlobalModule& fem = fem_globalmodule();
+  AbmStorage& abm = abm_storage();
+  const bool twelve = fem.tmeth == "ABM";
+  const int fields = twelve ? 12 : 5;
+  const double* v = values.data();
+  for (int k = 1; k <= fem.nx + 1; ++k, v += fields) {
+    fem.x(k) = v[0];
+    fem.eta(k) = v[1];
+    fem.fps(k) = v[fields - 1];
+    if (twelve) {
+      for (int j = 1; j <= 3; ++j) {
+        abm.oldfps(k, j) = v[1 + j];
+        abm.oldv1(k, j) = v[4 + j];
+        abm.oldv2(k, j) = v[7 + j];
+      }
+    } else {
+      fem.v1(k) = v[2];
+      fem.v2(k) = v[3];
+    }
+  }
+}
+
+void build_model_state(const rt::MemoryLimit& memory, rt::InFile& replies) {
   FemGlobalModule& fem = fem_globalmodule();
   rt::InFile settings = rt::InFile::open(settings_file_name());
   rt::ListReader rd(settings);
-  const int start_mode = read_start_mode(rd);
-  if (start_mode != 1) {
-    reject(6, "start mode", start_mode,
-           "a start mode other than 1 asks for a continuation run, and continuation runs are not built yet");
+  const bool continuation = read_start_mode(rd) != 1;
+  rt::InFile saved;
+  FemGlobalModule settings_copies;  // of what the continuation file carries
+  if (continuation) {
+    saved = start_continuation(replies, memory);
+    if (settings.at_end()) {
+      reject_settings(7, "the settings file ends after record 6",
+                      "a continuation run reads the settings that its continuation file does not carry (h0, "
+                      "alpha, tmeth, itervec, the sections, pressure gauges, bed and probes) from records 7 on, "
+                      "laid out as for a new run");
+    }
+  } else {
+    fem.hotstart = "Y";
   }
-  fem.hotstart = "Y";
-
-  rt::InFile series_file;
   WavemakerSeries series;
-  read_wave_maker(rd, true, series_file);
-  read_time_stepping(rd, true, series_file, series, memory);
-  const int code = read_method(rd, true);
-  read_beach_and_mesh(rd, true, code, memory);
-  read_integrator(rd);
-  read_run_name(rd);
-  set_dirichlet_nodes();
-  read_sections(rd, true, memory);
-  long long record = read_pressure_gauges(rd, memory);
-  record = read_bed_profile(rd, record);
-  read_probes(rd, record);
+  read_settings_records(Reading{rd, continuation ? settings_copies : fem, continuation}, series, memory);
   settings.close();
   derive_settings(memory);
+  std::vector<double> surface;
+  if (continuation) {
+    surface = read_node_records(saved);
+    saved.close();
+  }
 
   write_run_summary();
   allocate_model_state();
   wavemaker_signal(series);
-  set_initial_state();
-  fem.bedcase = bed_case(fem.slopecb, fem.x(fem.nx + 1));
+  if (continuation) {
+    install_node_records(surface);
+    // The history comes from the file: the predictor-corrector runs from
+    // the first step.
+    if (fem.tmeth == "ABM") fem.selfstarter = 1;
+  } else {
+    set_initial_state();
+  }
+  fem.bedcase = bed_case(fem.slopecb, surface_abscissa(fem.nx + 1, fem.l, fem.nx));
   fem.ti = fem.inti;
   fem.t = 1;
 }
@@ -556,6 +819,11 @@ void new_run(const rt::MemoryLimit& memory) {
 
 void input_femdata() { input_femdata(rt::available_memory()); }
 
-void input_femdata(const rt::MemoryLimit& memory) { new_run(memory); }
+void input_femdata(const rt::MemoryLimit& memory) {
+  rt::InFile replies = rt::InFile::standard_input();
+  input_femdata(memory, replies);
+}
+
+void input_femdata(const rt::MemoryLimit& memory, rt::InFile& replies) { build_model_state(memory, replies); }
 
 }  // namespace qv

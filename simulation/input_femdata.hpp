@@ -9,22 +9,45 @@
 // dependent constants and the output names; writes the run summary
 // (prefix + "INFO.dat"); allocates the model state; tabulates the wave-maker
 // signal into "INPUTSIGNAL.DAT"; and sets the still initial surface with
-// ti = inti and t = 1.  A start mode other than 1 asks for a continuation
-// run, which this build cannot do yet: that is fatal.
+// ti = inti and t = 1.
+//
+// A start mode other than 1 is a continuation run.  It asks on the console
+// for the previous run's name ("ENTER THE FILENAME OF THE PREVIOUS RUN") and
+// the number of steps ("NUMBER OF CYCLE"), reads the header of that run's
+// continuation file (prefix + ".CON": h, l, def, omg, dt, the end time as
+// inti, smiter, nx, nz, the six gauges; startdata, enddata, lbeach, initdx;
+// meth and timeseries), then silently reads records 7 on of the settings file
+// for what the continuation file does not carry (h0, alpha, tmeth, itervec,
+// amp, ifile, the bed, the sections, the pressure gauges and the probes);
+// the continuation file's values win over the settings file's copies, and a
+// signal mode that disagrees with its timeseries is fatal.  Every check of a
+// new run applies to the merged values, naming the file and record each came
+// from.  The result files take the names with an "N" after the prefix
+// ("NINFO.dat", "Nbvout.dat", ..., "Nout.dat", "NPRESS.dat", "NWPRES.dat").
+// After the signal table (which starts at inti) the surface comes from the
+// node records, in the layout of the run's integrator (five values, or twelve
+// with the history for "ABM", whose predictor-corrector then runs from step
+// 1: selfstarter = 1); a record of the other layout or a non-finite value is
+// fatal.  A missing or short continuation file is fatal and never created.
 #pragma once
 
 #include <string_view>
 
 #include "runtime/available_memory.hpp"
+#include "runtime/files.hpp"
 
 namespace qv {
 
 // Name of the settings file on this platform.
 std::string_view settings_file_name();
 
-// Checks the arrays against the memory this process can have.
+// Checks the arrays against the memory this process can have; a
+// continuation run reads its console replies from standard input.
 void input_femdata();
 // The same against a given limit (tests).
 void input_femdata(const rt::MemoryLimit& memory);
+// The same with the console replies of a continuation run read from
+// replies (tests).
+void input_femdata(const rt::MemoryLimit& memory, rt::InFile& replies);
 
 }  // namespace qv

@@ -26,9 +26,10 @@ std::string continuation_name(const std::string_view prefix) {
 
 std::string file_name(const rt::FixedText<20>& name) { return std::string(name.trimmed()); }
 
-void build_output_names() {
+namespace {
+
+void build_names(const std::string& prefix) {
   FemGlobalModule& fem = fem_globalmodule();
-  const std::string prefix = output_prefix(fem.filename);
   fem.ofile = output_name(prefix, "bvout.dat");
   fem.efile = output_name(prefix, "bveta.dat");
   fem.vecfile = output_name(prefix, "V.PLT");
@@ -38,5 +39,11 @@ void build_output_names() {
   fem.yfile = output_name(prefix, "INFO.dat");
   fem.prfile = output_name(prefix, "PRESS.dat");
 }
+
+}  // namespace
+
+void build_output_names() { build_names(output_prefix(fem_globalmodule().filename)); }
+
+void build_continuation_names() { build_names(output_prefix(fem_globalmodule().filename) + "N"); }
 
 }  // namespace qv

@@ -23,5 +23,10 @@ std::string file_name(const rt::FixedText<20>& name);
 // Sets ofile, efile, vecfile, npfile, prefile, pfile, yfile and prfile of
 // fem_globalmodule() from its filename.
 void build_output_names();
+// The same for a continuation run, whose names carry an "N" after the prefix
+// ("Nbvout.dat", "Nbveta.dat", "NV.PLT", "Nout.dat", "NWPRES.dat",
+// "NPHIT.dat", "NINFO.dat", "NPRESS.dat"), so that none of them empties a
+// file of the run it continues.
+void build_continuation_names();
 
 }  // namespace qv

@@ -1,11 +1,13 @@
-// The main program of the simulator: banner, start-up, and the end of a run
-// that asks for no steps.
+// The main program of the simulator: banner, start-up, the end of a run
+// that asks for no steps, and the solve that an "ABM" continuation needs
+// before its first step.
 #include "simulation/quorvantium.hpp"
 
 #include <string>
 
 #include "fieldsolver/matrix_details.hpp"
 #include "fieldsolver/meshingdep.hpp"
+#include "fieldsolver/phi_bvp.hpp"
 #include "runtime/fatal.hpp"
 #include "runtime/files.hpp"
 #include "runtime/listio.hpp"
@@ -52,6 +54,11 @@ int quorvantium() {
   rt::check_termination();
   fem.mcycle = 1;
   if (fem.ncycle < 1) return 0;
+  // An "ABM" continuation carries the history but not the velocities of a
+  // latest solve: one solve on the saved surface (t = 1, ti = inti) gives
+  // the first predictor step the velocities and slopes from which it forms
+  // its current derivative, as a new run forms it after its start-up.
+  if (fem.tmeth == "ABM" && !(fem.hotstart == "Y")) phi_bvp();
   time_step_loop();
   return 0;
 }

@@ -105,18 +105,27 @@ void wavemaker_signal(const WavemakerSeries& series) {
     const double amp = fem.amp;
     const double wp = fem.wp;
     const bool backward_after_ramp = fem.platform == Platform::macos_records;
-    double p = 0.0;
+    // The paddle velocity at the time tau: ramped while tau < wp.
+    const auto velocity = [=](const double tau) {
+      return tau < wp ? 0.5 * def * omg * (1.0 - std::cos(c314 * tau / wp)) * std::sin(omg * tau)
+                      : def * omg * std::sin(omg * tau);
+    };
+    // The previous velocity of the first backward difference: a run that
+    // starts at time 0 starts from rest; one that starts later (a
+    // continuation) takes the velocity half a step before its start, as the
+    // run it continues had it, instead of a jump from 0.
+    double p = fem.inti != 0.0 ? velocity(fem.inti - s) : 0.0;
     double tau = fem.inti;
     for (int k = 1; k <= entries; ++k) {
       if (tau < wp) {
         const double r = 1.0 - std::cos(c314 * tau / wp);
         fem.inpeta(k) = 0.5 * amp * r * std::sin(omg * tau);
-        fem.inpvel(k) = 0.5 * def * omg * r * std::sin(omg * tau);
+        fem.inpvel(k) = velocity(tau);
         fem.inpacc(k) = (fem.inpvel(k) - p) / s;
         p = fem.inpvel(k);
       } else {
         fem.inpeta(k) = amp * std::sin(omg * tau);
-        fem.inpvel(k) = def * omg * std::sin(omg * tau);
+        fem.inpvel(k) = velocity(tau);
         if (backward_after_ramp) {
           fem.inpacc(k) = (fem.inpvel(k) - p) / s;
           p = fem.inpvel(k);

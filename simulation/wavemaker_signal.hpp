@@ -5,9 +5,12 @@
 // sum).  A regular wave (timeseries not "Y") is a sine of angular frequency
 // omg and stroke def whose amplitude rises by a cosine ramp while the time is
 // below wp (which the caller has doubled to twice the period); inpeta is the
-// target elevation of amplitude amp.  A time series is interpolated linearly
-// onto the grid (interp1) and differentiated by a natural spline (drspline);
-// its acceleration is the backward difference of the velocity.  The macOS
+// target elevation of amplitude amp.  Inside the ramp the acceleration is
+// the backward difference of the velocity, the first one from the velocity
+// half a step before the first entry (0 for a run that starts at time 0).
+// A time series is interpolated linearly onto the grid (interp1) and
+// differentiated by a natural spline (drspline); its acceleration is the
+// backward difference of the velocity.  The macOS
 // records (platform of the model state) keep the interpolated displacements
 // in inpxi, and take the regular wave's acceleration as the backward
 // difference after the ramp as well.

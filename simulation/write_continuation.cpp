@@ -13,6 +13,11 @@ std::string continuation_file_name() {
   return continuation_name(output_prefix(fem_globalmodule().filename));
 }
 
+std::string_view node_record_layout(const bool abm) {
+  return abm ? "(ES15.5,ES15.5,ES15.5,ES15.5,ES15.5,ES15.5,ES15.5,ES15.5,ES15.5,ES15.5,ES15.5,ES15.5)"
+             : "(ES15.5,ES15.5,ES15.5,ES15.5,ES15.5)";
+}
+
 void write_continuation() {
   const FemGlobalModule& s = fem_globalmodule();
   rt::OutFile con;
@@ -24,9 +29,7 @@ void write_continuation() {
   // The node records: the history levels of the Adams-Bashforth-Moulton
   // scheme take the place of the velocities.
   const bool abm = s.tmeth == "ABM";
-  const rt::Layout& L =
-      rt::Layout::get(abm ? "(ES15.5,ES15.5,ES15.5,ES15.5,ES15.5,ES15.5,ES15.5,ES15.5,ES15.5,ES15.5,ES15.5,ES15.5)"
-                          : "(ES15.5,ES15.5,ES15.5,ES15.5,ES15.5)");
+  const rt::Layout& L = rt::Layout::get(node_record_layout(abm));
   const AbmStorage& history = abm_storage();
   for (int k = 1; k <= s.nx + 1; ++k) {
     rt::RecordWriter w(con.buffer(), L);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace qv {
 
@@ -18,5 +19,9 @@ void write_continuation();
 
 // The continuation file's name for the current filename.
 std::string continuation_file_name();
+
+// The layout of the node records: twelve ES15.5 fields for "ABM", five
+// otherwise (the reader uses the same).
+std::string_view node_record_layout(bool abm);
 
 }  // namespace qv

@@ -47,6 +47,26 @@ TEST(InFile, LinesWithAndWithoutLineEnds) {
   }
 }
 
+// at_end looks ahead without taking a line: true only once every line,
+// the last one without its line end included, has been read.
+TEST(InFile, AtEndOnlyAfterTheLastLine) {
+  qvtest::ScratchDir dir;
+  qvtest::write_file(dir.file("two.txt"), "first\nlast");
+  for (const bool in_memory : {false, true}) {
+    SCOPED_TRACE(in_memory ? "in memory" : "file");
+    rt::InFile in = in_memory ? rt::InFile::from_text("two.txt", "first\nlast") : rt::InFile::open(dir.file("two.txt"));
+    std::string_view line;
+    EXPECT_FALSE(in.at_end());
+    ASSERT_TRUE(in.next_line(line));
+    EXPECT_EQ(line, "first");
+    EXPECT_FALSE(in.at_end());
+    ASSERT_TRUE(in.next_line(line));
+    EXPECT_EQ(line, "last");
+    EXPECT_TRUE(in.at_end());
+    EXPECT_FALSE(in.next_line(line));
+  }
+}
+
 TEST(InFile, MovedFileKeepsItsPosition) {
   qvtest::ScratchDir dir;
   qvtest::write_file(dir.file("in.dat"), "a\nb\n");

@@ -267,6 +267,56 @@ TEST(Pause, SignalFromBeforeThePauseEndsTheRun) {
   EXPECT_EQ(qvtest::read_file(dir.file("result.dat")), "buffered record\n");
 }
 
+// The console dialogue reads standard input a byte at a time: the replies
+// it reads leave the rest of the input where it was, and a byte read ahead
+// to see whether input is left is not lost.
+TEST(ConsoleInput, TakesNothingPastTheReplies) {
+  const qvtest::RunResult r = qvtest::run_answering_pauses(
+      [] {
+        alarm(30);
+        rt::install_termination_handler();
+        rt::InFile in = rt::InFile::standard_input();
+        std::string_view line;
+        if (!in.next_line(line) || line != "run") return 1;
+        if (in.at_end()) return 2;
+        if (!in.next_line(line) || line != "5") return 3;
+        char rest[16] = {};
+        if (read(0, rest, sizeof rest - 1) != 5 || std::string(rest) != "rest\n") return 4;
+        if (!in.at_end() || in.next_line(line)) return 5;
+        return resumed_status;
+      },
+      30.0, -1, {"run\n5\nrest\n"});
+  EXPECT_EQ(r.exit_status, resumed_status) << r.err;
+}
+
+// A reply may never come: a termination signal while the console waits for
+// one, or one that arrived before, ends the run at once with status 143, the
+// open files flushed.
+TEST(ConsoleInput, SigtermEndsTheWaitForAReplyAtOnce) {
+  for (const bool before : {false, true}) {
+    SCOPED_TRACE(before ? "signal before the read" : "signal during the wait");
+    qvtest::ScratchDir dir;
+    const qvtest::RunResult r = qvtest::run_answering_pauses(
+        [before] {
+          alarm(30);
+          rt::install_termination_handler();
+          rt::OutFile f;
+          f.open("result.dat", rt::OpenMode::replace);
+          f.write("buffered record\n");
+          if (before) raise(SIGTERM);
+          rt::console().write(" WAITING FOR A REPLY\n");
+          rt::InFile in = rt::InFile::standard_input();
+          std::string_view line;
+          in.next_line(line);
+          return resumed_status;
+        },
+        30.0, -1, {"", true, before ? "never printed" : "WAITING FOR A REPLY"});
+    EXPECT_EQ(r.exit_status, rt::exit_sigterm);
+    EXPECT_EQ(r.pauses, before ? 0 : 1);
+    EXPECT_EQ(qvtest::read_file(dir.file("result.dat")), "buffered record\n");
+  }
+}
+
 // SIGTERM while records are being written in steps of 1000 records: the run
 // ends at the end of the step with exit status 143 and every record on disk
 // whole.

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,12 +18,19 @@
 #include "runtime/format.hpp"
 #include "model/fem_globalmodule.hpp"
 #include "simulation/memory_need.hpp"
+#include "simulation/method_code.hpp"
+#include "simulation/output_names.hpp"
+#include "simulation/write_continuation.hpp"
 #include "support/testsupport.hpp"
 #include "startup_support.hpp"
 
 namespace {
 
+using qvtest::expect_rejected;
+using qvtest::good_series;
+using qvtest::Rejected;
 using qvtest::Settings;
+using qvtest::snapshot;
 
 class InputFemdata : public ::testing::Test {
  protected:
@@ -304,6 +313,528 @@ TEST_F(InputFemdata, WholeRunIsCheckedAgainstTheLimit) {
                std::to_string(total - 1) + " bytes of memory the run can have (the test limit)");
   EXPECT_EQ(files_in(dir.path()), std::set<std::string>{"FEMINPUT.dat"});
   EXPECT_EQ(start_up_message(s, rt::MemoryLimit{total, "the test limit"}), "");
+}
+
+// ---------------------------------------------------------------- continuation
+
+// A value as an ES15.5 field of the continuation file holds it.
+double as_written(const double v) { return std::stod(rt::format("(ES15.5)", v)); }
+
+// The console replies of a continuation run.
+rt::InFile replies(const std::string& text) { return rt::InFile::from_text("standard input", text); }
+
+// A new run of the given settings, whose state the caller changes before
+// writing its continuation file; returns that state.
+qv::FemGlobalModule& previous_run(const Settings& s) {
+  qvtest::write_file("FEMINPUT.dat", s.text());
+  qv::reset_model_state();
+  qv::input_femdata();
+  return qv::fem_globalmodule();
+}
+
+// A continuation run of the given settings (start mode 2) with the console
+// replies; returns its console output.
+std::string continue_run(Settings s, const std::string& answers) {
+  s.start = "2";
+  qvtest::write_file("FEMINPUT.dat", s.text());
+  qv::reset_model_state();
+  rt::InFile in = replies(answers);
+  return qvtest::capture_stdout([&in] { qv::input_femdata(rt::available_memory(), in); });
+}
+
+// A continuation run takes the header and the surface from the continuation
+// file, the name and the step count from the console, and the rest from
+// records 7 on of the settings file, where the file's copies lose: here the
+// settings file's tank length, cells, time step, method and run name all
+// differ from the file's.  It prints nothing but the two prompts, writes its
+// run summary under the N name and leaves the previous run's alone.  "ABM"
+// restores the history levels in place of the velocities and runs its
+// predictor-corrector from step 1.
+TEST_F(InputFemdata, ContinuationMergesTheFileTheConsoleAndTheSettings) {
+  for (const char* tmeth : {"RK4", "ABM"}) {
+    SCOPED_TRACE(tmeth);
+    qvtest::ScratchDir scratch;
+    Settings s;
+    s.length = "3.0";
+    s.nx = "4";
+    s.nz = "2";
+    s.method = "1";
+    s.ncycle = "2";
+    s.dt = "0.25";
+    s.tmeth = tmeth;
+    qv::FemGlobalModule& before = previous_run(s);
+    const std::string summary = qvtest::read_file("tiny INFO.dat");
+    for (int j = 1; j <= 5; ++j) {
+      before.x(j) = 0.76 * (j - 1) + 0.001 * j;
+      before.eta(j) = 0.0125 * j;
+      before.fps(j) = -0.03 * j;
+      before.v1(j) = 0.5 * j;
+      before.v2(j) = -0.25 * j;
+    }
+    qv::AbmStorage& abm = qv::abm_storage();
+    if (std::string(tmeth) == "ABM") {
+      for (int j = 1; j <= 5; ++j) {
+        for (int k = 1; k <= 3; ++k) {
+          abm.oldfps(j, k) = 10.0 * j + k;
+          abm.oldv1(j, k) = -0.5 * k;
+          abm.oldv2(j, k) = 0.001 * k * j;
+        }
+      }
+    }
+    before.ti = 1.25;
+    qv::write_continuation();
+
+    Settings c = s;
+    c.length = "9.0";
+    c.nx = "7";
+    c.dt = "0.3";
+    c.method = "2";
+    c.ncycle = "99";
+    c.name = "other";
+    c.alpha = "2.0";
+    c.probes = "2 1.0 0.25";
+    const std::string out = continue_run(c, "tiny\n5\n");
+    EXPECT_EQ(out, " ENTER THE FILENAME OF THE PREVIOUS RUN\n NUMBER OF CYCLE\n");
+    const qv::FemGlobalModule& fem = qv::fem_globalmodule();
+    EXPECT_EQ(fem.l, 3.0);
+    EXPECT_EQ(fem.nx, 4);
+    EXPECT_EQ(fem.dt, 0.25);
+    EXPECT_EQ(fem.meth, "LAN");
+    EXPECT_EQ(fem.inti, 1.25);
+    EXPECT_EQ(fem.ti, 1.25);
+    EXPECT_EQ(fem.t, 1);
+    EXPECT_EQ(fem.ncycle, 5);
+    EXPECT_EQ(fem.inpvel.size(), 11);
+    EXPECT_EQ(fem.initdx, 0.75);
+    EXPECT_EQ(fem.alpha, 2.0);
+    EXPECT_EQ(fem.tmeth, tmeth);
+    EXPECT_EQ(fem.noxwp, 2);
+    EXPECT_EQ(fem.xwp(2), 1.25);
+    EXPECT_FALSE(fem.hotstart == "Y");
+    EXPECT_EQ(fem.bcdof(5), 15);
+    EXPECT_EQ(std::string(fem.filename.trimmed()), "tiny");
+    const std::vector<std::string> names = {"tiny Nbvout.dat", "tiny Nbveta.dat", "tiny NV.PLT",   "tiny Nout.dat",
+                                            "tiny NWPRES.dat", "tiny NPHIT.dat",  "tiny NINFO.dat", "tiny NPRESS.dat"};
+    EXPECT_EQ((std::vector<std::string>{qv::file_name(fem.ofile), qv::file_name(fem.efile), qv::file_name(fem.vecfile),
+                                        qv::file_name(fem.npfile), qv::file_name(fem.prefile), qv::file_name(fem.pfile),
+                                        qv::file_name(fem.yfile), qv::file_name(fem.prfile)}),
+              names);
+    // The surface as the ES15.5 fields hold it.
+    for (int j = 1; j <= 5; ++j) {
+      EXPECT_EQ(fem.x(j), as_written(0.76 * (j - 1) + 0.001 * j)) << j;
+      EXPECT_EQ(fem.eta(j), as_written(0.0125 * j)) << j;
+      EXPECT_EQ(fem.fps(j), as_written(-0.03 * j)) << j;
+    }
+    if (std::string(tmeth) == "ABM") {
+      EXPECT_EQ(fem.selfstarter, 1);
+      EXPECT_EQ(abm.prev, 0);
+      for (int j = 1; j <= 5; ++j) {
+        EXPECT_EQ(fem.v1(j), 0.0);
+        for (int k = 1; k <= 3; ++k) {
+          EXPECT_EQ(abm.oldfps(j, k), 10.0 * j + k);
+          EXPECT_EQ(abm.oldv1(j, k), -0.5 * k);
+          EXPECT_EQ(abm.oldv2(j, k), as_written(0.001 * k * j));
+        }
+      }
+    } else {
+      EXPECT_EQ(fem.selfstarter, 6);
+      for (int j = 1; j <= 5; ++j) {
+        EXPECT_EQ(fem.v1(j), 0.5 * j);
+        EXPECT_EQ(fem.v2(j), -0.25 * j);
+      }
+    }
+    EXPECT_NE(qvtest::read_file("tiny NINFO.dat").find(" LENGTH OF THE TANK   3.00000000000000     \n"),
+              std::string::npos);
+    EXPECT_EQ(qvtest::read_file("tiny INFO.dat"), summary);
+    // The signal table starts at the saved time.
+    EXPECT_EQ(qvtest::read_file("INPUTSIGNAL.DAT").substr(0, 16), "      1.25000000");
+  }
+}
+
+// Ten steps of 0.1 end at the running sum 0.9999999999999999, which the
+// header's 15 digits write as 1: the continuation starts at exactly 1.
+TEST_F(InputFemdata, TenStepsOfATenthContinueAtExactlyOne) {
+  Settings s;
+  qv::FemGlobalModule& before = previous_run(s);
+  before.ti = 0.0;
+  for (int m = 0; m < 10; ++m) before.ti = before.ti + 0.1;
+  ASSERT_EQ(before.ti, 0.9999999999999999);
+  qv::write_continuation();
+  const std::string header = qvtest::read_file("tiny .CON");
+  // h, l, def, omg, dt, ti: the sixth value of record 1.
+  EXPECT_EQ(qvtest::lines_of(header)[1].substr(49, 24), "   1.00000000000000     ") << header;
+  continue_run(s, "tiny\n2\n");
+  EXPECT_EQ(qv::fem_globalmodule().inti, 1.0);
+  EXPECT_EQ(qvtest::read_file("INPUTSIGNAL.DAT").substr(0, 16), "      1.00000000");
+}
+
+// Writing the continuation file and reading it back gives the method and
+// the signal mode of the run continued, whatever method code the settings
+// file holds.
+TEST_F(InputFemdata, ContinuationKeepsTheMethodAndTheSignalMode) {
+  qvtest::write_file(dir.file("series.dat"), "2\n-1.0 0.0\n100.0 0.5\n");
+  Settings regular_wave;
+  regular_wave.nx = "4";
+  regular_wave.nz = "2";
+  Settings time_series = regular_wave;
+  time_series.series("series.dat");
+  for (int code = 1; code <= 7; ++code) {
+    for (const bool series : {false, true}) {
+      SCOPED_TRACE(std::to_string(code) + (series ? " series" : " regular"));
+      Settings s = series ? time_series : regular_wave;
+      s.method = std::to_string(code);
+      previous_run(s).ti = 0.5;
+      qv::write_continuation();
+      s.method = std::to_string(code % 7 + 1);
+      continue_run(s, "tiny\n1\n");
+      EXPECT_EQ(qv::fem_globalmodule().meth.view(), qv::Text4(qv::method_name(code)).view());
+      EXPECT_EQ(qv::fem_globalmodule().timeseries.view(), series ? "Y   " : "N   ");
+    }
+  }
+}
+
+// The bed case of a continuation is decided against the wall abscissa
+// (nx*l)/nx of the file's tank length, written to 15 digits, not against the
+// six digits of the last node record: with nx = 3 and l = 1.6 the wall node
+// lies at 1.6000000000000003, which the node record holds as 1.6.
+TEST_F(InputFemdata, ContinuationDecidesTheBedCaseOnTheTankLength) {
+  Settings s;
+  s.length = "1.6";
+  s.nx = "3";
+  s.depths = "1.0 0.5";
+  s.slopes = "0.2 0.6 1.6000000000000003 1.0";
+  ASSERT_EQ(previous_run(s).bedcase, qv::BedCase::to_wall);
+  qv::write_continuation();
+  continue_run(s, "tiny\n1\n");
+  const qv::FemGlobalModule& fem = qv::fem_globalmodule();
+  ASSERT_EQ(fem.x(4), 1.6);
+  EXPECT_EQ(fem.bedcase, qv::BedCase::to_wall);
+  EXPECT_EQ(fem.h0, 0.5);
+  EXPECT_EQ(fem.slopecb, 1.6000000000000003);
+}
+
+// ---------------------------------------------------------------- continuation runs end to end
+
+// The continuation file of a run of the default settings (one cell, "FEM",
+// regular wave, no beach) that ended at t = 1.5: three header records, then
+// one node record per surface node.
+struct TinyContinuation {
+  std::string first = "1.0 2.0 0.25 2.5 0.5 1.5 5 1 1 0.0 0.5 1.0 1.5 0.25 0.75";
+  std::string second = "0.0 1.0 -1.0 2.0";
+  std::string third = "FEM  N";
+  std::vector<std::string> nodes = {five_values("0.00000E+00", "1.00000E-03"), five_values("2.00000E+00", "-1.00000E-03")};
+
+  static std::string five_values(const std::string& x, const std::string& eta) {
+    std::string r;
+    for (const std::string& v : {x, eta, std::string("2.50000E-02"), std::string("-1.00000E-02"),
+                                 std::string("5.00000E-04")}) {
+      r += std::string(15 - v.size(), ' ') + v;
+    }
+    return r;
+  }
+  std::string text() const {
+    std::string t = first + "\n" + second + "\n" + third + "\n";
+    for (const std::string& n : nodes) t += n + "\n";
+    return t;
+  }
+};
+
+std::string tiny_con(const std::function<void(TinyContinuation&)>& change = {}) {
+  TinyContinuation c;
+  if (change) change(c);
+  return c.text();
+}
+
+const std::string six_records = "test tank\n\n\nheader line four\n-----\n2\n";
+
+// A continuation run (start mode 2, the previous run's name and three steps
+// on the console) that cannot go on: the faults of the continuation file,
+// of the settings it is merged with and of the console replies end the run
+// before any file is written, naming the file, the record and the value.
+TEST(Continuation, FaultsEndTheRunBeforeAnyResultFile) {
+  const auto continuation = [](Settings& s) { s.start = "2"; };
+  const std::string twelve(180, ' ');
+  const std::vector<Rejected> cases = {
+      {"a settings file of six records", continuation, {"FEMINPUT.dat record 7", "records 7 on"},
+       {{"tiny .CON", tiny_con()}, {"FEMINPUT.dat", six_records}}, "tiny\n3\n"},
+      {"a continuation file short of a node record", continuation,
+       {"end of file \"tiny .CON\" reading record 5"},
+       {{"tiny .CON", tiny_con([](TinyContinuation& c) { c.nodes.pop_back(); })}}, "tiny\n3\n"},
+      {"a continuation file without its node records", continuation, {"end of file \"tiny .CON\" reading record 4"},
+       {{"tiny .CON", tiny_con([](TinyContinuation& c) { c.nodes.clear(); })}}, "tiny\n3\n"},
+      {"twelve-value node records read by RK4", continuation,
+       {"continuation file 'tiny .CON' record 4: a node record of 180 columns", "five values in 75 columns"},
+       {{"tiny .CON", tiny_con([](TinyContinuation& c) {
+          for (std::string& n : c.nodes) n += n.substr(15, 60) + n.substr(15, 45);
+        })}},
+       "tiny\n3\n"},
+      {"five-value node records read by ABM", [](Settings& s) { s.start = "2"; s.tmeth = "ABM"; },
+       {"continuation file 'tiny .CON' record 4: a node record of 75 columns", "twelve values in 180 columns"},
+       {{"tiny .CON", tiny_con()}}, "tiny\n3\n"},
+      {"a node elevation of NaN", continuation, {"continuation file 'tiny .CON' record 5: eta(2) = nan"},
+       {{"tiny .CON", tiny_con([](TinyContinuation& c) { c.nodes[1] = TinyContinuation::five_values("2.00000E+00", "NaN"); })}},
+       "tiny\n3\n"},
+      {"a depth of -1 in the file", continuation, {"continuation file 'tiny .CON' record 1: h = -1"},
+       {{"tiny .CON", tiny_con([](TinyContinuation& c) { c.first.replace(0, 3, "-1."); })}}, "tiny\n3\n"},
+      {"an unknown method in the file", continuation, {"continuation file 'tiny .CON' record 3: meth = 'XYZ'"},
+       {{"tiny .CON", tiny_con([](TinyContinuation& c) { c.third = "XYZ N"; })}}, "tiny\n3\n"},
+      {"a gauge at the wall of the file's shorter tank", continuation,
+       {"continuation file 'tiny .CON' record 1: xwp2 = 1"},
+       {{"tiny .CON", tiny_con([](TinyContinuation& c) { c.first.replace(4, 3, "1.0"); })}}, "tiny\n3\n"},
+      {"a time series for a regular-wave run", [](Settings& s) { s.start = "2"; s.series("series.dat"); },
+       {"FEMINPUT.dat record 9: signal mode = 1", "timeseries = 'N'", "'tiny .CON'"},
+       {{"tiny .CON", tiny_con()}, {"series.dat", good_series}}, "tiny\n3\n"},
+      // The series starts before a new run's time 0 but after the saved time.
+      {"a time series starting after the saved time", [](Settings& s) { s.start = "2"; s.series("series.dat"); },
+       {"series.dat", "first sample time 1.6", "start time of the run 1.5"},
+       {{"tiny .CON", tiny_con([](TinyContinuation& c) { c.third = "FEM  Y"; })},
+        {"series.dat", "2\n1.6 0.0\n9.0 0.1\n"}},
+       "tiny\n3\n"},
+      {"a step count that overflows the signal table", continuation,
+       {"standard input record 2: ncycle = 1073741824"}, {{"tiny .CON", tiny_con()}}, "tiny\n1073741824\n"},
+      {"a run name whose N names coincide", continuation,
+       {"standard input record 1: filename = 'abcdefghijklmnop'", "at most 15 characters"},
+       {{"abcdefghijklmnop .CON", tiny_con()}}, "abcdefghijklmnop\n3\n"},
+      {"no reply on the console", continuation, {"'standard input'", "end of file"}, {{"tiny .CON", tiny_con()}}},
+  };
+  for (const Rejected& c : cases) expect_rejected(c);
+}
+
+// A regular wave in a tank of 16 x 3 cells, "LAN" and "RK4", six steps of
+// 0.05 inside the ramp of its two periods of 1 s.
+Settings wave_tank() {
+  Settings s;
+  s.length = "4.0";
+  s.rec10 = "0.01 0.02";
+  s.rec11 = "6.283185307179586";
+  s.ncycle = "6";
+  s.dt = "0.05";
+  s.rec14 = "0.0 1.0 3";
+  s.smiter = "0";
+  s.method = "1";
+  s.nx = "16";
+  s.nz = "3";
+  s.gauges = "0.0 0.5 1.0 1.5 2.0 3.5";
+  return s;
+}
+
+// A new run, then its continuation in the same folder: the folder as the
+// continuation finds it (its settings file written) and as it leaves it.
+struct Continued {
+  qvtest::RunResult first, second;
+  std::map<std::string, std::string> before, after;
+};
+
+Continued run_and_continue(const Settings& first, const std::string& second_settings,
+                           const qvtest::ChildConsole& console) {
+  Continued c;
+  qvtest::ScratchDir dir;
+  qvtest::write_file(dir.file("FEMINPUT.dat"), first.text());
+  c.first = qvtest::run_program(dir.path());
+  qvtest::write_file(dir.file("FEMINPUT.dat"), second_settings);
+  c.before = snapshot(dir.path());
+  // A continuation that waited for ever at a prompt is killed well before
+  // the test's own time limit.
+  c.second = qvtest::run_program(dir.path(), 100, 20.0, console);
+  c.after = snapshot(dir.path());
+  return c;
+}
+
+// The console output before the first progress line.
+std::string before_the_first_step(const std::string& out) { return out.substr(0, out.find(" RUNNING TIMESTEP=")); }
+
+// What a continuation run mends, each case a new run of the wave tank and a
+// continuation of it (the same settings, start mode 2, unless the case says
+// otherwise).
+TEST(Continuation, MendsOfTheContinuationRun) {
+  struct Case {
+    const char* what;
+    std::function<void(Settings&)> first;
+    std::function<std::string(Settings&)> second;  // the continuation's settings file
+    qvtest::ChildConsole console;
+    std::function<void(const Continued&)> check;
+  };
+  const auto same = [](Settings& s) { return s.text(); };
+  const auto abm = [](Settings& s) {
+    s.tmeth = "ABM";
+    s.dt = "0.01";
+  };
+  const auto abm_settings = [abm](Settings& s) {
+    abm(s);
+    return s.text();
+  };
+  const auto rejected = [](const std::vector<std::string>& message) {
+    return [message](const Continued& c) {
+      EXPECT_EQ(c.second.exit_status, 1);
+      for (const std::string& m : message) EXPECT_NE(c.second.err.find(m), std::string::npos) << m << "\n" << c.second.err;
+      EXPECT_EQ(c.after, c.before);
+    };
+  };
+  const auto ended_at_the_prompt = [](const Continued& c) {
+    EXPECT_EQ(c.second.exit_status, rt::exit_sigterm);
+    EXPECT_EQ(c.second.pauses, 1);
+    EXPECT_EQ(c.second.err, "");
+    EXPECT_EQ(c.after, c.before);
+  };
+  const std::vector<Case> cases = {
+      {"RK4: no solve before the first step, which starts at the saved time with the run's acceleration",
+       [](Settings&) {}, same, {"tiny\n6\n"},
+       [](const Continued& c) {
+         ASSERT_EQ(c.second.exit_status, 0) << c.second.err;
+         const std::string start = before_the_first_step(c.second.out);
+         EXPECT_EQ(qvtest::count_of(start, "SOLVED BVP"), 0U);
+         EXPECT_EQ(qvtest::count_of(start, "TIME TAKEN BEFORE SOLVER"), 0U);
+         // The prompts, and nothing of a new run's settings echo.
+         EXPECT_NE(start.find(" ENTER THE FILENAME OF THE PREVIOUS RUN\n NUMBER OF CYCLE\n"), std::string::npos);
+         EXPECT_EQ(start.find("WAVE PERIOD"), std::string::npos) << start;
+         EXPECT_EQ(start.find("DIRCHLET"), std::string::npos) << start;
+         EXPECT_NE(c.second.out.find(" RUNNING TIMESTEP=           1TIME=  0.300000000000000     "),
+                   std::string::npos);
+         EXPECT_EQ(qvtest::count_of(c.second.out, " RUNNING TIMESTEP="), 6U);
+         // Inside the ramp the first acceleration is the difference from the
+         // velocity half a step before, as the run continued had it there.
+         const std::string& was = c.before.at("INPUTSIGNAL.DAT");
+         ASSERT_EQ(was.size(), 13U * 65U);
+         EXPECT_EQ(c.after.at("INPUTSIGNAL.DAT").substr(0, 65), was.substr(12 * 65));
+       }},
+      {"ABM: one solve on the saved surface before the first progress line, then one a step", abm,
+       abm_settings,
+       {"tiny\n6\n"},
+       [](const Continued& c) {
+         ASSERT_EQ(c.second.exit_status, 0) << c.second.err;
+         const std::string start = before_the_first_step(c.second.out);
+         EXPECT_EQ(qvtest::count_of(start, " TIME TAKEN BEFORE SOLVER, TIME="), 1U) << start;
+         EXPECT_EQ(qvtest::count_of(start, " FINISHED ASSEMBLEDGE\n"), 1U);
+         EXPECT_EQ(qvtest::count_of(start, " SOLVING TIME AFTER="), 1U);
+         EXPECT_EQ(qvtest::count_of(start, " ********SOLVED BVP*********\n"), 1U);
+         // The solve follows the start-up lines.
+         EXPECT_GT(start.find(" ********SOLVED BVP"), start.find("Number of non-zero entries"));
+         EXPECT_EQ(qvtest::count_of(c.second.out, " ********SOLVED BVP*********"), 1U + 6U);
+         EXPECT_EQ(qvtest::count_of(c.second.out, " RUNNING TIMESTEP="), 6U);
+       }},
+      {"ABM without steps: start-up only, no solve", abm,
+       abm_settings,
+       {"tiny\n0\n"},
+       [](const Continued& c) {
+         ASSERT_EQ(c.second.exit_status, 0) << c.second.err;
+         EXPECT_EQ(qvtest::count_of(c.second.out, "TIME TAKEN BEFORE SOLVER"), 0U);
+         EXPECT_EQ(qvtest::count_of(c.second.out, " RUNNING TIMESTEP="), 0U);
+         EXPECT_EQ(c.after.count("tiny NINFO.dat"), 1U);
+         EXPECT_EQ(c.after.at("tiny .CON"), c.before.at("tiny .CON"));
+       }},
+      {"the N names, the probe, pressure-gauge and paddle-face files' included, leave the run continued alone",
+       [](Settings&) {}, same, {"tiny\n6\n"},
+       [](const Continued& c) {
+         ASSERT_EQ(c.second.exit_status, 0) << c.second.err;
+         for (const char* name : {"tiny Nbvout.dat", "tiny Nbveta.dat", "tiny NV.PLT", "tiny NPHIT.dat",
+                                  "tiny NINFO.dat"}) {
+           EXPECT_EQ(c.after.count(name), 1U) << name;
+         }
+         EXPECT_EQ(qvtest::lines_of(c.after.at("tiny Nout.dat")).size(), 7U);
+         EXPECT_EQ(qvtest::lines_of(c.after.at("tiny NPRESS.dat")).size(), 6U);
+         EXPECT_EQ(qvtest::lines_of(c.after.at("tiny NWPRES.dat")).size(), 6U * (1U + 4U));
+         for (const auto& [name, text] : c.before) {
+           if (name.rfind("tiny ", 0) == 0 && name != "tiny .CON") {
+             EXPECT_EQ(c.after.at(name), text) << name;
+           }
+         }
+         EXPECT_NE(c.after.at("tiny .CON"), c.before.at("tiny .CON"));
+       }},
+      {"a run name of 15 characters: its continuation file and N names", [](Settings& s) { s.name = "abcdefghijklmno"; },
+       [](Settings& s) { return s.text(); }, {"abcdefghijklmno\n6\n"},
+       [](const Continued& c) {
+         ASSERT_EQ(c.second.exit_status, 0) << c.second.err;
+         for (const char* name : {"abcdefghijklmno .CON", "abcdefghijklmno Nbvo", "abcdefghijklmno Nbve",
+                                  "abcdefghijklmno NV.P", "abcdefghijklmno Nout", "abcdefghijklmno NWPR",
+                                  "abcdefghijklmno NPHI", "abcdefghijklmno NINF", "abcdefghijklmno NPRE"}) {
+           EXPECT_EQ(c.after.count(name), 1U) << name;
+         }
+       }},
+      {"a settings file of six records", [](Settings&) {}, [](Settings&) { return six_records; }, {"tiny\n6\n"},
+       rejected({"FEMINPUT.dat record 7"})},
+      {"the twelve-value file of an ABM run read by RK4", abm,
+       [](Settings& s) {
+         s.tmeth = "RK4";
+         return s.text();
+       },
+       {"tiny\n6\n"},
+       rejected({"continuation file 'tiny .CON' record 9: a node record of 180 columns"})},
+      {"the five-value file of an RK4 run read by ABM", [](Settings&) {},
+       abm_settings,
+       {"tiny\n6\n"}, rejected({"continuation file 'tiny .CON' record 9: a node record of 75 columns"})},
+      {"SIGTERM while the first prompt waits", [](Settings&) {}, same,
+       {"", true, "ENTER THE FILENAME OF THE PREVIOUS RUN"}, ended_at_the_prompt},
+      {"SIGTERM while the second prompt waits", [](Settings&) {}, same, {"tiny\n", true, "NUMBER OF CYCLE"},
+       ended_at_the_prompt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Settings first = wave_tank();
+    c.first(first);
+    Settings second = first;
+    second.start = std::string("2");
+    second.ncycle = std::string("99");
+    const Continued runs = run_and_continue(first, c.second(second), c.console);
+    ASSERT_EQ(runs.first.exit_status, 0) << runs.first.err;
+    c.check(runs);
+  }
+}
+
+// The profile at the end of the last snapshot block of a profile file: the
+// elevations of its nodes.
+std::vector<double> last_profile(const std::string& text, int nodes) {
+  const std::vector<std::string> lines = qvtest::lines_of(text);
+  std::vector<double> eta;
+  for (std::size_t k = lines.size() - static_cast<std::size_t>(nodes); k < lines.size(); ++k) {
+    eta.push_back(qvtest::numbers(lines[k]).at(1));
+  }
+  return eta;
+}
+
+// A run of 2N steps and a run of N steps continued for N more end with the
+// same surface, to a few 1e-5 of its largest elevation (the continuation file
+// keeps six digits): "RK4" regridding every N/4 steps, and a moving-node
+// "ABM" without regridding (a regrid at step N would move the nodes after
+// their derivatives were saved).  The "ABM" run continued took the current
+// derivative of step N+1 from a solve with the paddle velocity of the start
+// of step N, the continuation from a solve with that of its own start: the
+// two differ by (omg*dt)^2 of the wave, so "ABM" steps at omg*dt = 0.016.
+TEST(Continuation, HalvesAgreeWithTheWholeRun) {
+  struct Case {
+    const char* what;
+    std::string tmeth, dt, smiter;
+    int n;
+  };
+  const Case cases[] = {{"RK4", "RK4", "0.04", "5", 20}, {"ABM", "ABM", "0.0025", "0", 240}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Settings s = wave_tank();
+    s.tmeth = c.tmeth;
+    s.dt = c.dt;
+    s.smiter = c.smiter;
+    s.rec14 = "0.0 1.0 0";
+    s.ncycle = std::to_string(2 * c.n);
+    qvtest::ScratchDir whole;
+    qvtest::write_file(whole.file("FEMINPUT.dat"), s.text());
+    const qvtest::RunResult w = qvtest::run_program(whole.path());
+    ASSERT_EQ(w.exit_status, 0) << w.err;
+
+    s.ncycle = std::to_string(c.n);
+    Settings next = s;
+    next.start = "2";
+    const Continued halves = run_and_continue(s, next.text(), {"tiny\n" + std::to_string(c.n) + "\n"});
+    ASSERT_EQ(halves.second.exit_status, 0) << halves.second.err;
+
+    const std::vector<double> want = last_profile(qvtest::read_file(whole.file("tiny bveta.dat")), 17);
+    const std::vector<double> got = last_profile(halves.after.at("tiny Nbveta.dat"), 17);
+    double largest = 0.0, worst = 0.0;
+    for (std::size_t j = 0; j < want.size(); ++j) {
+      largest = std::max(largest, std::fabs(want[j]));
+      worst = std::max(worst, std::fabs(got[j] - want[j]));
+    }
+    EXPECT_GT(largest, 1e-3);
+    EXPECT_LT(worst, 5e-5 * largest) << worst / largest;
+  }
 }
 
 }  // namespace

@@ -21,12 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using qvtest::Settings;
 
-// Every file of the folder with its contents.
-std::map<std::string, std::string> snapshot(const std::string& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& e : fs::directory_iterator(dir)) files[e.path().filename().string()] = qvtest::read_file(e.path().string());
-  return files;
-}
+using qvtest::snapshot;
 
 const std::string stars(74, '*');
 const std::string zero_row = "      0.00000000      0.00000000      0.00000000      0.00000000\n";
@@ -161,35 +156,9 @@ TEST(Startup, UnusedLastSectionMayLieOutsideTheTank) {
   EXPECT_EQ(r.exit_status, 0) << r.err;
 }
 
-struct Rejected {
-  const char* what;
-  std::function<void(Settings&)> change;
-  std::vector<std::string> message;  // texts the message must hold
-  std::map<std::string, std::string> extra_files = {};
-};
-
-const std::string good_series = "3\n-1.0 0.0\n1.0 0.1\n2.0 0.0\n";
-
-// Runs a rejected case in a folder holding result files of an earlier run:
-// exit status 1, a message holding the texts wanted, the folder untouched.
-void expect_rejected(const Rejected& c) {
-  SCOPED_TRACE(c.what);
-  qvtest::ScratchDir dir;
-  Settings s;
-  c.change(s);
-  qvtest::write_file(dir.file("FEMINPUT.dat"), s.text());
-  // Result files of an earlier run, which a rejected run must leave alone.
-  qvtest::write_file(dir.file("tiny INFO.dat"), "earlier summary\n");
-  qvtest::write_file(dir.file("INPUTSIGNAL.DAT"), "earlier signal\n");
-  qvtest::write_file(dir.file("ID.dat"), "earlier table\n");
-  for (const auto& [name, text] : c.extra_files) qvtest::write_file(dir.file(name), text);
-  const auto before = snapshot(dir.path());
-  const qvtest::RunResult r = qvtest::run_program(dir.path());
-  EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(qvtest::count_of(r.out, " RUNNING TIMESTEP="), 0U);
-  for (const std::string& m : c.message) EXPECT_NE(r.err.find(m), std::string::npos) << "wanted: " << m << "\n" << r.err;
-  EXPECT_EQ(snapshot(dir.path()), before);
-}
+using qvtest::expect_rejected;
+using qvtest::good_series;
+using qvtest::Rejected;
 
 TEST(Startup, RejectedSettingsEndTheRunBeforeAnyResultFile) {
   const std::vector<Rejected> cases = {
@@ -266,7 +235,8 @@ TEST(Startup, RejectedSettingsEndTheRunBeforeAnyResultFile) {
       {"series file missing", [](Settings& s) { s.series("series.dat"); }, {"series.dat"}},
       {"series shorter than its count", [](Settings& s) { s.series("series.dat"); }, {"series.dat"},
        {{"series.dat", "3\n-1.0 0.0\n1.0 0.1\n"}}},
-      {"continuation run", [](Settings& s) { s.start = "2"; }, {"record 6", "start mode = 2", "continuation"}},
+      {"continuation run without its continuation file", [](Settings& s) { s.start = "2"; },
+       {"cannot open file 'tiny .CON' for reading"}, {}, "tiny\n3\n"},
   };
   for (const Rejected& c : cases) expect_rejected(c);
 }

@@ -1,8 +1,12 @@
 // A settings file for the start-up tests, record by record, with small
-// defaults: a one-cell tank, regular wave, no steps; and the bundled example
-// with some records changed.
+// defaults: a one-cell tank, regular wave, no steps; the bundled example
+// with some records changed; and the run of a rejected case.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -68,6 +72,46 @@ inline std::string bundled_example(const std::map<int, std::string>& records) {
   std::string t;
   for (const std::string& l : lines) t += l + "\n";
   return t;
+}
+
+// Every file of the folder with its contents.
+inline std::map<std::string, std::string> snapshot(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    files[e.path().filename().string()] = read_file(e.path().string());
+  }
+  return files;
+}
+
+struct Rejected {
+  const char* what;
+  std::function<void(Settings&)> change;
+  std::vector<std::string> message;  // texts the message must hold
+  std::map<std::string, std::string> extra_files = {};
+  std::string console = {};  // the replies on standard input
+};
+
+inline const std::string good_series = "3\n-1.0 0.0\n1.0 0.1\n2.0 0.0\n";
+
+// Runs a rejected case in a folder holding result files of an earlier run:
+// exit status 1, a message holding the texts wanted, the folder untouched.
+inline void expect_rejected(const Rejected& c) {
+  SCOPED_TRACE(c.what);
+  ScratchDir dir;
+  Settings s;
+  c.change(s);
+  write_file(dir.file("FEMINPUT.dat"), s.text());
+  // Result files of an earlier run, which a rejected run must leave alone.
+  write_file(dir.file("tiny INFO.dat"), "earlier summary\n");
+  write_file(dir.file("INPUTSIGNAL.DAT"), "earlier signal\n");
+  write_file(dir.file("ID.dat"), "earlier table\n");
+  for (const auto& [name, text] : c.extra_files) write_file(dir.file(name), text);
+  const auto before = snapshot(dir.path());
+  const RunResult r = run_program(dir.path(), 100, 50.0, ChildConsole{c.console});
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(count_of(r.out, " RUNNING TIMESTEP="), 0U);
+  for (const std::string& m : c.message) EXPECT_NE(r.err.find(m), std::string::npos) << "wanted: " << m << "\n" << r.err;
+  EXPECT_EQ(snapshot(dir.path()), before);
 }
 
 }  // namespace qvtest

@@ -146,6 +146,46 @@ TEST_F(WavemakerSignal, MacosRecordsDifferenceTheVelocityAfterTheRampToo) {
   EXPECT_FALSE(fem.inpxi.allocated());
 }
 
+// A table that starts later, at the time of entry `from` of a table from 0
+// (a continuation), is that table's tail: inside the ramp
+// its first acceleration is the difference from the velocity half a step
+// earlier, not from a paddle at rest.  Period 1, ramp to 2, dt 0.3: entry 9
+// (t = 1.2) lies inside the ramp; entry 15 (t = 2.1) after it, where the
+// macOS records take the difference too.
+TEST_F(WavemakerSignal, TableStartingLaterIsTheTailOfTheTableFromZero) {
+  for (const qv::Platform platform : {qv::Platform::linux_records, qv::Platform::macos_records}) {
+    qv::reset_model_state();
+    const qv::FemGlobalModule& whole = regular(10, 0.3, c628, 0.1, 0.05, platform);
+    const qv::Array1<double> eta = whole.inpeta, vel = whole.inpvel, acc = whole.inpacc;
+    for (const int from : {9, 15}) {
+      SCOPED_TRACE(from);
+      double tau = 0.0;
+      for (int k = 2; k <= from; ++k) tau = tau + 0.15;
+      qv::reset_model_state();
+      qv::FemGlobalModule& fem = run_of((21 - from) / 2, 0.3, platform);
+      fem.inti = tau;
+      fem.timeseries = "N";
+      fem.omg = c628;
+      fem.def = 0.1;
+      fem.amp = 0.05;
+      fem.wp = c628 / c628;
+      qv::wavemaker_signal({});
+      ASSERT_EQ(fem.inpvel.size(), 22 - from);
+      for (int k = 1; k <= fem.inpvel.size(); ++k) {
+        EXPECT_EQ(fem.inpeta(k), eta(from - 1 + k)) << k;
+        EXPECT_EQ(fem.inpvel(k), vel(from - 1 + k)) << k;
+        // The first difference takes the velocity at inti - dt/2, which may
+        // lie an ulp off the earlier table's entry time.
+        if (k == 1) {
+          EXPECT_NEAR(fem.inpacc(k), acc(from), 1e-12);
+        } else {
+          EXPECT_EQ(fem.inpacc(k), acc(from - 1 + k)) << k;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(WavemakerSignal, LinearTimeSeriesGivesItsSlope) {
   // Displacement 0.1 + 0.3 t sampled off the grid: linear interpolation and
   // the natural spline both reproduce it.

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "runtime/fatal.hpp"
 #include "runtime/files.hpp"
@@ -78,9 +79,6 @@ std::vector<double> numbers(const std::string& line) {
 
 namespace {
 
-// The pause prints this phrase when it waits for the termination signal.
-constexpr std::string_view kResumeHint = "SIGTERM";
-
 // A temporary file, open for reading and writing, removed with the object.
 class TempFile {
  public:
@@ -103,11 +101,11 @@ class TempFile {
   int fd_ = -1;
 };
 
-// Counts the resume hints of a growing file, reading only what is new; the
-// tail kept is shorter than the hint, so no hint is counted twice.
+// Counts the appearances of a hint in a growing file, reading only what is
+// new; the tail kept is shorter than the hint, so no hint is counted twice.
 class HintCounter {
  public:
-  explicit HintCounter(int fd) : fd_(fd) {}
+  HintCounter(int fd, std::string hint) : fd_(fd), hint_(std::move(hint)) {}
   int count() {
     char buf[1 << 16];
     for (;;) {
@@ -115,14 +113,15 @@ class HintCounter {
       if (n <= 0) break;
       offset_ += n;
       tail_.append(buf, static_cast<std::size_t>(n));
-      seen_ += static_cast<int>(count_of(tail_, kResumeHint));
-      if (tail_.size() >= kResumeHint.size()) tail_.erase(0, tail_.size() - (kResumeHint.size() - 1));
+      seen_ += static_cast<int>(count_of(tail_, hint_));
+      if (tail_.size() >= hint_.size()) tail_.erase(0, tail_.size() - (hint_.size() - 1));
     }
     return seen_;
   }
 
  private:
   int fd_;
+  std::string hint_;
   off_t offset_ = 0;
   std::string tail_;
   int seen_ = 0;
@@ -172,13 +171,29 @@ void send_values(const std::vector<double>& values) {
   if (!ok) throw std::runtime_error("cannot hand the values back");
 }
 
-RunResult run_answering_pauses(const std::function<int()>& child, const double timeout_seconds, const int max_pauses) {
-  const TempFile out("out"), err("err"), vals("values");
+RunResult run_answering_pauses(const std::function<int()>& child, const double timeout_seconds, const int max_pauses,
+                               const ChildConsole& console) {
+  const TempFile out("out"), err("err"), vals("values"), input("input");
+  // Standard input: /dev/null, a file of the replies, or a pipe that stays
+  // open past them.
+  int pipe_ends[2] = {-1, -1};
+  if (console.held_open) {
+    // The replies fit the pipe's buffer; the write end stays open until the
+    // child has ended.
+    const auto n = static_cast<ssize_t>(console.input.size());
+    if (pipe(pipe_ends) != 0 || write(pipe_ends[1], console.input.data(), console.input.size()) != n) {
+      throw std::runtime_error("cannot give the child its input");
+    }
+  } else if (!console.input.empty()) {
+    write_file(input.path(), console.input);
+  }
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    const int in = open("/dev/null", O_RDONLY);
+    const int in = console.held_open ? pipe_ends[0]
+                   : open(console.input.empty() ? "/dev/null" : input.path().c_str(), O_RDONLY);
+    if (console.held_open) close(pipe_ends[1]);
     if (in < 0 || dup2(in, 0) < 0 || dup2(out.fd(), 1) < 0 || dup2(err.fd(), 2) < 0) _exit(126);
     g_values_path = vals.path();
     int status = 125;
@@ -189,8 +204,9 @@ RunResult run_answering_pauses(const std::function<int()>& child, const double t
     std::fflush(nullptr);
     _exit(status);
   }
+  if (console.held_open) close(pipe_ends[0]);
   RunResult r;
-  HintCounter hints(out.fd());
+  HintCounter hints(out.fd(), console.answer_on);
   const auto start = std::chrono::steady_clock::now();
   int status = 0;
   for (;;) {
@@ -208,6 +224,7 @@ RunResult run_answering_pauses(const std::function<int()>& child, const double t
     if (elapsed > timeout_seconds) kill(pid, SIGKILL);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  if (console.held_open) close(pipe_ends[1]);
   if (WIFEXITED(status)) r.exit_status = WEXITSTATUS(status);
   else if (WIFSIGNALED(status)) r.exit_status = 128 + WTERMSIG(status);
   r.out = read_file(out.path());
@@ -218,7 +235,8 @@ RunResult run_answering_pauses(const std::function<int()>& child, const double t
   return r;
 }
 
-RunResult run_program(const std::string& folder, const int max_pauses, const double timeout_seconds) {
+RunResult run_program(const std::string& folder, const int max_pauses, const double timeout_seconds,
+                      const ChildConsole& console) {
   return run_answering_pauses(
       [&folder] {
         if (chdir(folder.c_str()) != 0) return 126;
@@ -226,7 +244,7 @@ RunResult run_program(const std::string& folder, const int max_pauses, const dou
         execl(prog.c_str(), prog.c_str(), static_cast<char*>(nullptr));
         return 127;
       },
-      timeout_seconds, max_pauses);
+      timeout_seconds, max_pauses, console);
 }
 
 RunResult run_in_child(const std::function<void()>& body, const double timeout_seconds) {

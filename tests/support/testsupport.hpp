@@ -54,20 +54,32 @@ struct RunResult {
   std::vector<double> values;  // what the child handed to send_values()
 };
 
+// The console of a child: what its standard input holds, and the text on
+// its standard output that the runner answers with SIGTERM.
+struct ChildConsole {
+  std::string input;         // the replies, as lines; none: /dev/null
+  bool held_open = false;    // a pipe left open after the input, so that a read past it waits
+  std::string answer_on = "SIGTERM";  // the pause's request for the signal
+};
+
 // The one runner of child processes.  Runs child() in a forked process whose
-// standard input is /dev/null, so that every operator pause prints its
-// request for SIGTERM, and whose standard output and error are captured.
-// Each pause is answered with SIGTERM; a pause beyond max_pauses (negative:
-// no limit) and a child still running after timeout_seconds are killed.
-// child's return value is the child's exit status.
-RunResult run_answering_pauses(const std::function<int()>& child, double timeout_seconds, int max_pauses = -1);
+// standard input is the console's input (never a terminal, so that every
+// operator pause prints its request for SIGTERM), and whose standard output
+// and error are captured.  Each appearance of console.answer_on (each pause)
+// is answered with SIGTERM; one beyond max_pauses (negative: no limit) and a
+// child still running after timeout_seconds are killed.  child's return
+// value is the child's exit status.
+RunResult run_answering_pauses(const std::function<int()>& child, double timeout_seconds, int max_pauses = -1,
+                               const ChildConsole& console = {});
 
 // Inside a child of run_answering_pauses: hands values back to the parent
 // (RunResult::values; a later call replaces them).
 void send_values(const std::vector<double>& values);
 
-// Runs build/quorvantium in `folder`, answering up to max_pauses pauses.
-RunResult run_program(const std::string& folder, int max_pauses = 100, double timeout_seconds = 50.0);
+// Runs build/quorvantium in `folder` with the given console, answering up to
+// max_pauses pauses.
+RunResult run_program(const std::string& folder, int max_pauses = 100, double timeout_seconds = 50.0,
+                      const ChildConsole& console = {});
 
 // Runs body in a child as the program runs its main routine: with the
 // termination handler installed, every result file flushed at the end, and
