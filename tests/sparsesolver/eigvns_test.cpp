@@ -87,21 +87,31 @@ TEST(Eqrt1s, UncoupledTwoByTwoGivesItsDiagonalSortedWithZeroBounds) {
 }
 
 // ISW = 1 promises a positive definite matrix: an indefinite one is left
-// unshifted and stops the routine with 602 and its warning.
+// unshifted and stops the routine with 602 and its warning, from level 1
+// when the first pivot of a transformation is negative (diag(1, -2)), from
+// level 0 when the sweep meets it (diag(-2, 1): the first pivot, 1, passes).
 TEST(Eqrt1s, IndefiniteMatrixWithIswOneStopsWith602) {
+  struct Case {
+    std::vector<double> d;
+    int threshold;  // lowest level that prints the warning
+  };
+  const Case cases[] = {{{1.0, -2.0}, 1}, {{-2.0, 1.0}, 0}};
   zodude::State st = quiet_state();
-  for (const int level : {0, 1}) {
-    st.LEVEL = level;
-    std::vector<double> d{1.0, -2.0}, e2{0.0, 0.0};
-    int ier = 0;
-    const std::string text =
-        qvtest::capture_stdout([&] { zodude::eqrt1s(st, DVec{d.data()}, DVec{e2.data()}, 2, 1, 1, ier); });
-    EXPECT_EQ(ier, 602);
-    EXPECT_EQ(text, level >= 1 ? "0*** W A R N I N G ************\n"
-                                 "     IN ZODUDE ROUTINE EQRT1S  \n"
-                                 "     PARAMETER ISW = 1 BUT MATRIX   \n"
-                                 "     NOT POSITIVE DEFINITE\n"
-                               : "");
+  for (const Case& c : cases) {
+    for (const int level : {-1, 0, 1}) {
+      st.LEVEL = level;
+      std::vector<double> d = c.d, e2{0.0, 0.0};
+      int ier = 0;
+      const std::string text =
+          qvtest::capture_stdout([&] { zodude::eqrt1s(st, DVec{d.data()}, DVec{e2.data()}, 2, 1, 1, ier); });
+      EXPECT_EQ(ier, 602);
+      EXPECT_EQ(text, level >= c.threshold ? "0*** W A R N I N G ************\n"
+                                             "     IN ZODUDE ROUTINE EQRT1S  \n"
+                                             "     PARAMETER ISW = 1 BUT MATRIX   \n"
+                                             "     NOT POSITIVE DEFINITE\n"
+                                           : "")
+          << "d(1) = " << c.d[0] << " level " << level;
+    }
   }
 }
 
@@ -119,9 +129,11 @@ TEST(Eigvns, LargestEigenvalueOfTheProductFormMatchesLapack) {
     const zodude::CgTridiag view{DVec{tri.data()}};
     for (int k = 1; k <= n; ++k) {
       view.d(k) = t.d[k - 1];
-      // Couplings b above and c below with b c = coupling squared.
+      // Couplings b above and c below with |b c| = coupling squared; the
+      // product may be negative, only its magnitude enters.
       const double b = t.c[k - 1] * ratio(gen);
-      view.e(k) = k == 1 ? 0.0 : b * (t.c[k - 1] * t.c[k - 1] / b);
+      const double sign = k % 3 == 0 ? -1.0 : 1.0;
+      view.e(k) = k == 1 ? 0.0 : sign * b * (t.c[k - 1] * t.c[k - 1] / b);
     }
     int ier = -1;
     const double largest = zodude::eigvns(st, n, view, DVec{scratch.data()}, DVec{scratch.data() + n}, ier);

@@ -33,16 +33,20 @@ std::vector<double> printed_cme(const std::string& text) {
   return cme;
 }
 
+// z = D^-1 r, D the diagonal of s.
+zodtest::Preconditioner jacobi_preconditioner(const Csr& s) {
+  return [diag = zodtest::diagonal_of(s)](const std::vector<double>& r) {
+    std::vector<double> z(r.size());
+    for (std::size_t i = 0; i < r.size(); ++i) z[i] = r[i] / diag[i];
+    return z;
+  };
+}
+
 TEST(Jcg, IteratesAreThoseOfDiagonallyPreconditionedConjugateGradients) {
   for (const bool symmetric : {true, false}) {
     const Csr s = zodtest::laplacian_varying_diagonal(10, symmetric);
-    const std::vector<double> diag = zodtest::diagonal_of(s);
     Solve sol(zodude::jcg);
-    zodtest::expect_pcg_iterates(sol, s, 10, symmetric, [&](const std::vector<double>& r) {
-      std::vector<double> z(r.size());
-      for (std::size_t i = 0; i < r.size(); ++i) z[i] = r[i] / diag[i];
-      return z;
-    });
+    zodtest::expect_pcg_iterates(sol, s, 10, symmetric, jacobi_preconditioner(s));
   }
 }
 
@@ -153,6 +157,40 @@ TEST(Jcg, DiagonalMatrixIsSolvedInOneStep) {
   EXPECT_EQ(sol.ier, 0);
   EXPECT_EQ(sol.iparm[0], 1);
   EXPECT_EQ(u, (std::vector<double>{0.5, 0.25, -3.0, 0.125}));
+}
+
+// Not adaptive (IADAPT = 0): the CME given is that of every iteration's
+// stopping test and comes back unchanged, and the level-3 legend has no
+// CME line; the iterates are still those of conjugate gradients.
+TEST(Jcg, WithoutAdaptationTheGivenCmeIsKept) {
+  for (const bool symmetric : {true, false}) {
+    Csr s = zodtest::laplacian(6, symmetric);
+    std::vector<double> rhs = s.times(zodtest::grid_solution(6), symmetric);
+    std::vector<double> u(36, 0.0);
+    Solve sol(zodude::jcg);
+    sol.iparm[1] = 2;
+    sol.iparm[4] = symmetric ? 0 : 1;
+    sol.iparm[5] = 0;
+    sol.rparm[1] = 0.875;
+    const std::string text = capture_stdout([&] { sol.run(s, rhs, u); });
+    ASSERT_EQ(sol.ier, 0);
+    EXPECT_EQ(sol.rparm[1], 0.875);
+    EXPECT_EQ(printed_cme(text), std::vector<double>(static_cast<std::size_t>(sol.iparm[0]) + 1, 0.875));
+
+    Solve echoed(zodude::jcg);
+    echoed.iparm[1] = 3;
+    echoed.iparm[4] = symmetric ? 0 : 1;
+    echoed.iparm[5] = 0;
+    std::vector<double> u3(36, 0.0);
+    const std::string text3 = capture_stdout([&] { echoed.run(s, rhs, u3); });
+    EXPECT_NE(text3.find("\n IN THE FOLLOWING, RHO AND GAMMA ARE ACCELERATION PARAMETERS\n\n"), std::string::npos);
+    EXPECT_EQ(text3.find("CME IS THE ESTIMATE"), std::string::npos);
+
+    Solve iterates(zodude::jcg);
+    iterates.iparm[5] = 0;
+    iterates.rparm[1] = 0.875;
+    zodtest::expect_pcg_iterates(iterates, s, 6, symmetric, jacobi_preconditioner(s));
+  }
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // with known orders, trees that meet in symmetric storage, and an odd cycle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sparsesolver/package.hpp"
@@ -131,6 +134,38 @@ TEST(Prbndx, OddCycleIsNotTwoColourable) {
                                   : "0*** F A T A L     E R R O R ************\n"
                                     "0    IN ZODUDE ROUTINE PRBNDX  \n"
                                     "     RED-BLACK INDEXING NOT POSSIBLE\n");
+    }
+  }
+}
+
+// Random two-colourable patterns: a random colouring of the points, random
+// couplings between points of different colours only, rows in random entry
+// order.  In symmetric storage the trees grown from the rows meet and merge
+// in every way the numbering allows; the order found must be a red-black
+// one whatever the merges.
+TEST(Prbndx, RandomTwoColourablePatternsGetARedBlackOrder) {
+  std::mt19937 gen(17);
+  for (int trial = 0; trial < 400; ++trial) {
+    const int n = 2 + static_cast<int>(gen() % 30);
+    std::vector<int> colour(static_cast<std::size_t>(n) + 1);
+    for (int i = 1; i <= n; ++i) colour[i] = static_cast<int>(gen() % 2);
+    std::vector<std::pair<int, int>> edges;
+    const int tries = static_cast<int>(gen() % static_cast<unsigned>(3 * n));
+    for (int k = 0; k < tries; ++k) {
+      const int p = 1 + static_cast<int>(gen() % n), q = 1 + static_cast<int>(gen() % n);
+      if (colour[p] == colour[q]) continue;
+      const std::pair<int, int> e{std::min(p, q), std::max(p, q)};
+      if (std::find(edges.begin(), edges.end(), e) == edges.end()) edges.push_back(e);
+    }
+    for (const bool symmetric : {true, false}) {
+      SCOPED_TRACE("trial " + std::to_string(trial) + " symmetric " + std::to_string(symmetric));
+      Csr s = coupled(n, edges, symmetric);
+      for (int i = 1; i <= n; ++i) {
+        std::shuffle(s.ja.begin() + (s.ia[i - 1] - 1), s.ja.begin() + (s.ia[i] - 1), gen);
+      }
+      const Indexing r = index_of(s);
+      ASSERT_EQ(r.ier, 0);
+      expect_red_black_order(s, r);
     }
   }
 }

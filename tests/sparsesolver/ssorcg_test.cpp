@@ -3,6 +3,7 @@
 // write-back of its adapted factors and its forced partial adaptation.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -20,37 +21,81 @@ using zodtest::Solve;
 using zodude::DVec;
 using zodude::IVec;
 
+// z = M^-1 r for the SSOR preconditioner M = (D + OMEGA L) D^-1 (D + OMEGA U)
+// of the m x m grid Laplacian with the diagonal `diag` (the off-diagonal
+// pattern is the grid's: -1 to each neighbour).
+zodtest::Preconditioner ssor_preconditioner(int m, const std::vector<double>& diag, double omega) {
+  return [full = zodtest::laplacian(m, false), diag, omega](const std::vector<double>& r) {
+    const int n = full.n;
+    std::vector<double> y(r.size()), z(r.size());
+    for (int i = 1; i <= n; ++i) {
+      double sum = r[i - 1];
+      for (int j = full.ia[i - 1]; j < full.ia[i]; ++j)
+        if (full.ja[j - 1] < i) sum -= omega * full.a[j - 1] * y[full.ja[j - 1] - 1];
+      y[i - 1] = sum / diag[i - 1];
+    }
+    for (int i = n; i >= 1; --i) {
+      double sum = diag[i - 1] * y[i - 1];
+      for (int j = full.ia[i - 1]; j < full.ia[i]; ++j)
+        if (full.ja[j - 1] > i) sum -= omega * full.a[j - 1] * z[full.ja[j - 1] - 1];
+      z[i - 1] = sum / diag[i - 1];
+    }
+    return z;
+  };
+}
+
 // With a fixed OMEGA the iterates are those of conjugate gradients
 // preconditioned by M = (D + OMEGA L) D^-1 (D + OMEGA U).
 TEST(Ssorcg, IteratesAreThoseOfSsorPreconditionedConjugateGradients) {
   const int m = 8;
   const double omega = 1.4;
-  // The off-diagonal pattern is the grid's: -1 to each neighbour.
-  const Csr full = zodtest::laplacian(m, false);
   for (const bool symmetric : {true, false}) {
     const Csr s = zodtest::laplacian_varying_diagonal(m, symmetric);
-    const std::vector<double> diag = zodtest::diagonal_of(s);
-    const auto ssor = [&](const std::vector<double>& r) {
-      const int n = full.n;
-      std::vector<double> y(r.size()), z(r.size());
-      for (int i = 1; i <= n; ++i) {
-        double sum = r[i - 1];
-        for (int j = full.ia[i - 1]; j < full.ia[i]; ++j)
-          if (full.ja[j - 1] < i) sum -= omega * full.a[j - 1] * y[full.ja[j - 1] - 1];
-        y[i - 1] = sum / diag[i - 1];
-      }
-      for (int i = n; i >= 1; --i) {
-        double sum = diag[i - 1] * y[i - 1];
-        for (int j = full.ia[i - 1]; j < full.ia[i]; ++j)
-          if (full.ja[j - 1] > i) sum -= omega * full.a[j - 1] * z[full.ja[j - 1] - 1];
-        z[i - 1] = sum / diag[i - 1];
-      }
-      return z;
-    };
     Solve sol(zodude::ssorcg);
     sol.iparm[5] = 0;
     sol.rparm[4] = omega;
-    zodtest::expect_pcg_iterates(sol, s, m, symmetric, ssor);
+    zodtest::expect_pcg_iterates(sol, s, m, symmetric, ssor_preconditioner(m, zodtest::diagonal_of(s), omega));
+  }
+}
+
+// Fully adaptive with BETAB fixed below 1/4 (IADAPT = 3, BETAB = 0.2): the
+// start gives OMEGA = 1 and SPECR = 0 (CME = 0), and at iteration 0 the
+// switch to OMEGA-STAR = 2 / (1 + sqrt(0.2)) is forced (SPECR = 0).  The
+// first step is one of conjugate gradients with OMEGA = 1, the following
+// ones a new sequence with OMEGA-STAR from there, on a forward
+// pseudo-residual formed afresh for it.
+TEST(Ssorcg, OmegaStarStartsANewSequenceWithItsFactor) {
+  const int m = 8;
+  const double omstar = 2.0 / (1.0 + std::sqrt(0.2));
+  for (const bool symmetric : {true, false}) {
+    const Csr system = zodtest::laplacian_varying_diagonal(m, symmetric);
+    const std::vector<double> diag = zodtest::diagonal_of(system);
+    Csr s = system;
+    std::vector<double> rhs = s.times(zodtest::grid_solution(m), symmetric);
+    const std::vector<double> b = rhs;
+    std::vector<double> u(static_cast<std::size_t>(s.n), 0.5);
+    const std::vector<double> u0 = u;
+    Solve sol(zodude::ssorcg);
+    sol.iparm[1] = 4;
+    sol.iparm[4] = symmetric ? 0 : 1;
+    sol.iparm[5] = 3;
+    sol.rparm[6] = 0.2;
+    const std::string text = capture_stdout([&] { sol.run(s, rhs, u); });
+    ASSERT_EQ(sol.ier, 0);
+    EXPECT_EQ(qvtest::count_of(text, "OMEGA-STAR, AN ALTERNATE ESTIMATE OF OMEGA, WAS CHOSEN AT ITERATION    0"), 1U);
+    EXPECT_DOUBLE_EQ(sol.rparm[4], omstar);
+    EXPECT_EQ(sol.rparm[6], 0.2);
+
+    const std::vector<std::vector<double>> printed = zodtest::printed_estimates(text, s.n);
+    ASSERT_EQ(static_cast<int>(printed.size()), sol.iparm[0] + 1);
+    ASSERT_GT(printed.size(), 4U);
+    const std::vector<double> x1 =
+        zodtest::pcg_iterates(system, symmetric, b, u0, 2, ssor_preconditioner(m, diag, 1.0))[1];
+    const std::vector<std::vector<double>> later =
+        zodtest::pcg_iterates(system, symmetric, b, x1, sol.iparm[0], ssor_preconditioner(m, diag, omstar));
+    EXPECT_LE(zodtest::rel_error(printed[0], u0), 1e-12);
+    for (std::size_t k = 1; k < printed.size(); ++k)
+      EXPECT_LE(zodtest::rel_error(printed[k], later[k - 1]), 1e-8) << "iteration " << k << " symmetric " << symmetric;
   }
 }
 
