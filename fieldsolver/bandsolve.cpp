@@ -10,17 +10,34 @@
 
 namespace qv {
 
-// The largest array of a run: one that cannot be had ends it, naming it.
-void BandMatrix::reshape(int n, int w) {
-  n = std::max(n, 0);
-  w = std::max(w, 0);
+namespace {
+
+// The largest arrays of a run: one that cannot be had ends it, naming it.
+template <class Size>
+void size_band(std::vector<double>& a, int n, int w, Size size) {
   try {
-    a_.assign(static_cast<std::size_t>(n) * static_cast<std::size_t>(w), 0.0);
+    size(a, static_cast<std::size_t>(n) * static_cast<std::size_t>(w));
   } catch (const std::bad_alloc&) {
     rt::allocation_failed("band matrix", n, w, sizeof(double), "out of memory");
   } catch (const std::length_error&) {
     rt::allocation_failed("band matrix", n, w, sizeof(double), "extent too large");
   }
+}
+
+}  // namespace
+
+void BandMatrix::reshape(int n, int w) {
+  n = std::max(n, 0);
+  w = std::max(w, 0);
+  size_band(a_, n, w, [](std::vector<double>& a, std::size_t size) { a.assign(size, 0.0); });
+  n_ = n;
+  w_ = w;
+}
+
+void BandMatrix::reshape_uncleared(int n, int w) {
+  n = std::max(n, 0);
+  w = std::max(w, 0);
+  size_band(a_, n, w, [](std::vector<double>& a, std::size_t size) { a.resize(size); });
   n_ = n;
   w_ = w;
 }
@@ -31,12 +48,17 @@ void BandMatrix::copy_from(const BandMatrix& other) {
   a_.assign(other.a_.begin(), other.a_.end());
 }
 
+namespace {
+
 // Known value v at node n: the entries of column n above the diagonal and of
-// row n right of it go to the right-hand side, in that order.
-void band_impose(BandMatrix& k, rt::Array1<double>& f, int n, double v) {
+// row n right of it go to the right-hand side, in that order; keep(entry)
+// sees each entry before it is cleared.
+template <class Keep>
+void impose(BandMatrix& k, rt::Array1<double>& f, int n, double v, Keep keep) {
   const int node = k.order();
   const int w = k.width();
   for (int i = std::max(1, n - w + 1); i <= n - 1; ++i) {
+    keep(k(i, n - i + 1));
     f(i) -= k(i, n - i + 1) * v;
     k(i, n - i + 1) = 0.0;
   }
@@ -45,29 +67,35 @@ void band_impose(BandMatrix& k, rt::Array1<double>& f, int n, double v) {
   const int last = std::min(node, n + w - 1);
   double* kn = k.row(n);
   for (int j = n + 1; j <= last; ++j) {
+    keep(kn[j - n]);
     f(j) -= kn[j - n] * v;
     kn[j - n] = 0.0;
   }
 }
 
-// The factors of one pivot row are formed first and then applied, which lets
-// the divisions run side by side; each entry sees the same operations as in
-// the row-by-row order.
-void band_eliminate(BandMatrix& k, rt::Array1<double>& f) {
+// The right-hand side's share of pivot p: fr holds f(p+1), ..., fac the
+// factors of those rows, fp is f(p).
+inline void forward_row(double* __restrict fr, const double* __restrict fac, double fp, int count) {
+  for (int t = 0; t < count; ++t) fr[t] -= fac[t] * fp;
+}
+
+// The factors of one pivot row are formed first (in factor_row(p)) and then
+// applied, which lets the divisions run side by side; each entry sees the
+// same operations as in the row-by-row order.
+template <class FactorRow>
+void eliminate(BandMatrix& k, rt::Array1<double>& f, FactorRow factor_row) {
   const int node = k.order();
   const int w = k.width();
   double* fv = f.data();  // fv[i-1] is f(i)
-  std::vector<double> factors(static_cast<std::size_t>(std::max(w, 1)));
-  double* fac = factors.data();
   for (int p = 1; p <= node - 1; ++p) {
     const double* kp = k.row(p);
     const double pivot = kp[0];
     const double fp = fv[p - 1];
     const int last = std::min(node, p + w - 1);
     const int count = last - p;  // rows p+1 .. last
+    double* __restrict fac = factor_row(p);
     for (int t = 1; t <= count; ++t) fac[t - 1] = kp[t] / pivot;
-    double* __restrict fr = fv + p;  // f(p+1), ...
-    for (int t = 0; t < count; ++t) fr[t] -= fac[t] * fp;
+    forward_row(fv + p, fac, fp, count);
     for (int t = 1; t <= count; ++t) {
       const double factor = fac[t - 1];
       double* __restrict ki = k.row(p + t);
@@ -75,6 +103,46 @@ void band_eliminate(BandMatrix& k, rt::Array1<double>& f) {
       const int len = count - t + 1;  // columns i .. last
       for (int m = 0; m < len; ++m) ki[m] -= factor * src[m];
     }
+  }
+}
+
+}  // namespace
+
+void band_impose(BandMatrix& k, rt::Array1<double>& f, int n, double v) {
+  impose(k, f, n, v, [](double) {});
+}
+
+void band_impose(BandMatrix& k, rt::Array1<double>& f, int n, double v, std::vector<double>& moved) {
+  impose(k, f, n, v, [&moved](double entry) { moved.push_back(entry); });
+}
+
+const double* band_reimpose(const BandMatrix& k, rt::Array1<double>& f, int n, double v, const double* moved) {
+  const int node = k.order();
+  const int w = k.width();
+  for (int i = std::max(1, n - w + 1); i <= n - 1; ++i) f(i) -= *moved++ * v;
+  f(n) = v;
+  const int last = std::min(node, n + w - 1);
+  for (int j = n + 1; j <= last; ++j) f(j) -= *moved++ * v;
+  return moved;
+}
+
+void band_eliminate(BandMatrix& k, rt::Array1<double>& f) {
+  std::vector<double> factors(static_cast<std::size_t>(std::max(k.width(), 1)));
+  eliminate(k, f, [&factors](int) { return factors.data(); });
+}
+
+void band_eliminate(BandMatrix& k, rt::Array1<double>& f, BandMatrix& factors) {
+  factors.reshape_uncleared(k.order(), k.width() - 1);
+  eliminate(k, f, [&factors](int p) { return factors.row(p); });
+}
+
+void band_forward(const BandMatrix& factors, rt::Array1<double>& f) {
+  const int node = factors.order();
+  const int w = factors.width() + 1;
+  double* fv = f.data();
+  for (int p = 1; p <= node - 1; ++p) {
+    const int count = std::min(node, p + w - 1) - p;
+    forward_row(fv + p, factors.row(p), fv[p - 1], count);
   }
 }
 
