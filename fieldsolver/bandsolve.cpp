@@ -79,30 +79,60 @@ inline void forward_row(double* __restrict fr, const double* __restrict fac, dou
   for (int t = 0; t < count; ++t) fr[t] -= fac[t] * fp;
 }
 
-// The factors of one pivot row are formed first (in factor_row(p)) and then
-// applied, which lets the divisions run side by side; each entry sees the
-// same operations as in the row-by-row order.
-template <class FactorRow>
-void eliminate(BandMatrix& k, rt::Array1<double>& f, FactorRow factor_row) {
+// Pivot p of the elimination: kp is row p (rows are w apart), count the rows
+// below it within the band, fac receives their factors and fr holds f(p+1),
+// ..., fp is f(p).  The factors are formed first and then applied, which
+// lets the divisions run side by side; each entry sees the same operations
+// as in the row-by-row order.  W > 0 fixes w = W and count = W-1 at compile
+// time (every pivot but the last few), so that the loops unroll.
+template <int W>
+inline void pivot_rows(double* __restrict kp, int w, int count, double* __restrict fac, double* fr, double fp) {
+  if constexpr (W > 0) {
+    w = W;
+    count = W - 1;
+  }
+  const double pivot = kp[0];
+  for (int t = 1; t <= count; ++t) fac[t - 1] = kp[t] / pivot;
+  forward_row(fr, fac, fp, count);
+  for (int t = 1; t <= count; ++t) {
+    const double factor = fac[t - 1];
+    double* __restrict ki = kp + static_cast<std::ptrdiff_t>(t) * w;  // row p+t from its diagonal
+    const double* __restrict src = kp + t;  // K(p, i), K(p, i+1), ... with i = p+t
+    const int len = count - t + 1;  // columns i .. last
+    for (int m = 0; m < len; ++m) ki[m] -= factor * src[m];
+  }
+}
+
+template <int W, class FactorRow>
+void eliminate_width(BandMatrix& k, rt::Array1<double>& f, FactorRow factor_row) {
   const int node = k.order();
   const int w = k.width();
   double* fv = f.data();  // fv[i-1] is f(i)
   for (int p = 1; p <= node - 1; ++p) {
-    const double* kp = k.row(p);
-    const double pivot = kp[0];
-    const double fp = fv[p - 1];
-    const int last = std::min(node, p + w - 1);
-    const int count = last - p;  // rows p+1 .. last
-    double* __restrict fac = factor_row(p);
-    for (int t = 1; t <= count; ++t) fac[t - 1] = kp[t] / pivot;
-    forward_row(fv + p, fac, fp, count);
-    for (int t = 1; t <= count; ++t) {
-      const double factor = fac[t - 1];
-      double* __restrict ki = k.row(p + t);
-      const double* __restrict src = kp + t;  // K(p, i), K(p, i+1), ... with i = p+t
-      const int len = count - t + 1;  // columns i .. last
-      for (int m = 0; m < len; ++m) ki[m] -= factor * src[m];
+    const int count = std::min(node, p + w - 1) - p;  // rows p+1 .. min(node, p+w-1)
+    if (W > 0 && count == W - 1) {
+      pivot_rows<W>(k.row(p), w, count, factor_row(p), fv + p, fv[p - 1]);
+    } else {
+      pivot_rows<0>(k.row(p), w, count, factor_row(p), fv + p, fv[p - 1]);
     }
+  }
+}
+
+// The half bandwidths of meshes of 1 to 21 cells over the depth get their
+// own unrolled pivots; wider bands the general one.
+template <class FactorRow>
+void eliminate(BandMatrix& k, rt::Array1<double>& f, FactorRow factor_row) {
+  switch (k.width()) {
+#define QV_BAND_WIDTH(W) \
+  case W:                \
+    return eliminate_width<W>(k, f, factor_row);
+    QV_BAND_WIDTH(4) QV_BAND_WIDTH(5) QV_BAND_WIDTH(6) QV_BAND_WIDTH(7) QV_BAND_WIDTH(8) QV_BAND_WIDTH(9)
+    QV_BAND_WIDTH(10) QV_BAND_WIDTH(11) QV_BAND_WIDTH(12) QV_BAND_WIDTH(13) QV_BAND_WIDTH(14) QV_BAND_WIDTH(15)
+    QV_BAND_WIDTH(16) QV_BAND_WIDTH(17) QV_BAND_WIDTH(18) QV_BAND_WIDTH(19) QV_BAND_WIDTH(20) QV_BAND_WIDTH(21)
+    QV_BAND_WIDTH(22) QV_BAND_WIDTH(23) QV_BAND_WIDTH(24)
+#undef QV_BAND_WIDTH
+    default:
+      return eliminate_width<0>(k, f, factor_row);
   }
 }
 
