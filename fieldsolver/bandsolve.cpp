@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <new>
 #include <stdexcept>
+#include <type_traits>
+#include <utility>
 
 #include "runtime/allocate_array.hpp"
 
@@ -118,21 +120,64 @@ void eliminate_width(BandMatrix& k, rt::Array1<double>& f, FactorRow factor_row)
   }
 }
 
-// The half bandwidths of meshes of 1 to 21 cells over the depth get their
-// own unrolled pivots; wider bands the general one.
+// The half bandwidths of meshes of 1 to 21 cells over the depth (4 to 24)
+// get loops of fixed length: f(std::integral_constant<int, W>) runs with W = w
+// for those, with W = 0 (lengths at run time) for the others.
+template <class F, int... Offsets>
+void dispatch_width(int w, F& f, std::integer_sequence<int, Offsets...>) {
+  const bool fixed = ((w == Offsets + 4 ? (f(std::integral_constant<int, Offsets + 4>{}), true) : false) || ...);
+  if (!fixed) f(std::integral_constant<int, 0>{});
+}
+
+template <class F>
+void with_width(int w, F f) {
+  dispatch_width(w, f, std::make_integer_sequence<int, 21>{});
+}
+
 template <class FactorRow>
 void eliminate(BandMatrix& k, rt::Array1<double>& f, FactorRow factor_row) {
-  switch (k.width()) {
-#define QV_BAND_WIDTH(W) \
-  case W:                \
-    return eliminate_width<W>(k, f, factor_row);
-    QV_BAND_WIDTH(4) QV_BAND_WIDTH(5) QV_BAND_WIDTH(6) QV_BAND_WIDTH(7) QV_BAND_WIDTH(8) QV_BAND_WIDTH(9)
-    QV_BAND_WIDTH(10) QV_BAND_WIDTH(11) QV_BAND_WIDTH(12) QV_BAND_WIDTH(13) QV_BAND_WIDTH(14) QV_BAND_WIDTH(15)
-    QV_BAND_WIDTH(16) QV_BAND_WIDTH(17) QV_BAND_WIDTH(18) QV_BAND_WIDTH(19) QV_BAND_WIDTH(20) QV_BAND_WIDTH(21)
-    QV_BAND_WIDTH(22) QV_BAND_WIDTH(23) QV_BAND_WIDTH(24)
-#undef QV_BAND_WIDTH
-    default:
-      return eliminate_width<0>(k, f, factor_row);
+  with_width(k.width(), [&](auto W) { eliminate_width<W()>(k, f, factor_row); });
+}
+
+template <int W>
+void forward_width(const BandMatrix& factors, rt::Array1<double>& f) {
+  const int node = factors.order();
+  const int w = factors.width() + 1;
+  double* fv = f.data();
+  for (int p = 1; p <= node - 1; ++p) {
+    const int count = std::min(node, p + w - 1) - p;
+    if (W > 0 && count == W - 1) {
+      forward_row(fv + p, factors.row(p), fv[p - 1], W - 1);
+    } else {
+      forward_row(fv + p, factors.row(p), fv[p - 1], count);
+    }
+  }
+}
+
+// Row i of the back substitution: the sum over the row is accumulated from
+// zero in ascending column order and then subtracted from the right-hand
+// side.  ki is row i, xs holds solution(i+1), ..., len the columns right of
+// the diagonal.
+inline double back_row(const double* ki, const double* xs, int len, double fi) {
+  double sum = 0.0;
+  for (int m = 1; m <= len; ++m) sum += ki[m] * xs[m - 1];
+  return (fi - sum) / ki[0];
+}
+
+template <int W>
+void backsubstitute_width(const BandMatrix& k, rt::Array1<double>& f) {
+  const int node = k.order();
+  if (node < 1) return;
+  const int w = k.width();
+  double* fv = f.data();
+  fv[node - 1] = fv[node - 1] / k(node, 1);
+  for (int i = node - 1; i >= 1; --i) {
+    const int len = std::min(node, i + w - 1) - i;  // columns i+1 .. last
+    if (W > 0 && len == W - 1) {
+      fv[i - 1] = back_row(k.row(i), fv + i, W - 1, fv[i - 1]);
+    } else {
+      fv[i - 1] = back_row(k.row(i), fv + i, len, fv[i - 1]);
+    }
   }
 }
 
@@ -167,31 +212,11 @@ void band_eliminate(BandMatrix& k, rt::Array1<double>& f, BandMatrix& factors) {
 }
 
 void band_forward(const BandMatrix& factors, rt::Array1<double>& f) {
-  const int node = factors.order();
-  const int w = factors.width() + 1;
-  double* fv = f.data();
-  for (int p = 1; p <= node - 1; ++p) {
-    const int count = std::min(node, p + w - 1) - p;
-    forward_row(fv + p, factors.row(p), fv[p - 1], count);
-  }
+  with_width(factors.width() + 1, [&](auto W) { forward_width<W()>(factors, f); });
 }
 
-// The sum over the row is accumulated from zero in ascending column order and
-// then subtracted from the right-hand side.
 void band_backsubstitute(const BandMatrix& k, rt::Array1<double>& f) {
-  const int node = k.order();
-  if (node < 1) return;
-  const int w = k.width();
-  double* fv = f.data();
-  fv[node - 1] = fv[node - 1] / k(node, 1);
-  for (int i = node - 1; i >= 1; --i) {
-    const double* ki = k.row(i);
-    const int len = std::min(node, i + w - 1) - i;  // columns i+1 .. last
-    const double* xs = fv + i;                      // solution(i+1), ...
-    double sum = 0.0;
-    for (int m = 1; m <= len; ++m) sum += ki[m] * xs[m - 1];
-    fv[i - 1] = (fv[i - 1] - sum) / ki[0];
-  }
+  with_width(k.width(), [&](auto W) { backsubstitute_width<W()>(k, f); });
 }
 
 BandWorkspace& band_workspace() {
