@@ -187,8 +187,9 @@ void band_impose(BandMatrix& k, rt::Array1<double>& f, int n, double v) {
   impose(k, f, n, v, [](double) {});
 }
 
-void band_impose(BandMatrix& k, rt::Array1<double>& f, int n, double v, std::vector<double>& moved) {
-  impose(k, f, n, v, [&moved](double entry) { moved.push_back(entry); });
+double* band_impose(BandMatrix& k, rt::Array1<double>& f, int n, double v, double* moved) {
+  impose(k, f, n, v, [&moved](double entry) { *moved++ = entry; });
+  return moved;
 }
 
 const double* band_reimpose(const BandMatrix& k, rt::Array1<double>& f, int n, double v, const double* moved) {

@@ -61,12 +61,12 @@ void band_impose(BandMatrix& k, rt::Array1<double>& f, int n, double v);
 void band_eliminate(BandMatrix& k, rt::Array1<double>& f);
 void band_backsubstitute(const BandMatrix& k, rt::Array1<double>& f);
 
-// The same, recording: band_impose appends to moved the entries it moves to
-// the right-hand side (column n above the diagonal, then row n right of it,
-// as they stood, zeros of earlier impositions included); band_eliminate
-// sizes factors to order n, width w-1 and stores in entry (p, m) the
-// factor of row p+m at pivot p.
-void band_impose(BandMatrix& k, rt::Array1<double>& f, int n, double v, std::vector<double>& moved);
+// The same, recording: band_impose writes from moved on the entries it moves
+// to the right-hand side (column n above the diagonal, then row n right of
+// it, as they stood, zeros of earlier impositions included; at most 2(w-1))
+// and returns the address after them; band_eliminate sizes factors to order
+// n, width w-1 and stores in entry (p, m) the factor of row p+m at pivot p.
+double* band_impose(BandMatrix& k, rt::Array1<double>& f, int n, double v, double* moved);
 void band_eliminate(BandMatrix& k, rt::Array1<double>& f, BandMatrix& factors);
 
 // Replays on f alone: band_reimpose the imposition of v at node n in a system

@@ -168,9 +168,9 @@ void potential(int node, int element, int nz, const rt::Array1<int>& bcdof,
     sys.valid = false;
     potential_assemble(node, element, nz, elenod, coord, q, nhbw, sys.band, rhs);
     rt::list_write(out, "FINISHED ASSEMBLEDGE");
-    sys.moved.clear();
-    sys.moved.reserve(static_cast<std::size_t>(count) * 2 * static_cast<std::size_t>(std::max(nhbw - 1, 0)));
-    impose_list(bcdof, known, count, node, [&](int n, double v) { band_impose(sys.band, rhs, n, v, sys.moved); });
+    sys.moved.resize(static_cast<std::size_t>(count) * 2 * static_cast<std::size_t>(std::max(nhbw - 1, 0)));
+    double* moved = sys.moved.data();
+    impose_list(bcdof, known, count, node, [&](int n, double v) { moved = band_impose(sys.band, rhs, n, v, moved); });
     band_eliminate(sys.band, rhs, sys.factors);
     keep_inputs(sys, node, element, nz, bcdof, count, elenod, coord);
     sys.valid = true;

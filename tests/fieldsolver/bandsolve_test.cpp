@@ -116,8 +116,9 @@ TEST(BandSolve, ReplayOnASecondRightHandSideEqualsAFullSolve) {
 
       qv::BandMatrix k;
       k.copy_from(assembled);
-      std::vector<double> moved;
-      for (std::size_t i = 0; i < nodes.size(); ++i) qv::band_impose(k, f1, nodes[i], v1[i], moved);
+      std::vector<double> moved(nodes.size() * 2 * static_cast<std::size_t>(w - 1));
+      double* end = moved.data();
+      for (std::size_t i = 0; i < nodes.size(); ++i) end = qv::band_impose(k, f1, nodes[i], v1[i], end);
       qv::BandMatrix factors;
       qv::band_eliminate(k, f1, factors);
       qv::band_backsubstitute(k, f1);
@@ -125,7 +126,7 @@ TEST(BandSolve, ReplayOnASecondRightHandSideEqualsAFullSolve) {
       Array1<double> replayed = f2;
       const double* at = moved.data();
       for (std::size_t i = 0; i < nodes.size(); ++i) at = qv::band_reimpose(k, replayed, nodes[i], v2[i], at);
-      EXPECT_EQ(at, moved.data() + moved.size());
+      EXPECT_EQ(at, end);
       qv::band_forward(factors, replayed);
       qv::band_backsubstitute(k, replayed);
 
