@@ -86,7 +86,8 @@ inline void forward_row(double* __restrict fr, const double* __restrict fac, dou
 // ..., fp is f(p).  The factors are formed first and then applied, which
 // lets the divisions run side by side; each entry sees the same operations
 // as in the row-by-row order.  W > 0 fixes w = W and count = W-1 at compile
-// time (every pivot but the last few), so that the loops unroll.
+// time (every pivot but the last few), so that the loops unroll whole and
+// the rows of the triangle vectorise.
 template <int W>
 inline void pivot_rows(double* __restrict kp, int w, int count, double* __restrict fac, double* fr, double fp) {
   if constexpr (W > 0) {
@@ -96,11 +97,13 @@ inline void pivot_rows(double* __restrict kp, int w, int count, double* __restri
   const double pivot = kp[0];
   for (int t = 1; t <= count; ++t) fac[t - 1] = kp[t] / pivot;
   forward_row(fr, fac, fp, count);
+#pragma GCC unroll 24
   for (int t = 1; t <= count; ++t) {
     const double factor = fac[t - 1];
     double* __restrict ki = kp + static_cast<std::ptrdiff_t>(t) * w;  // row p+t from its diagonal
     const double* __restrict src = kp + t;  // K(p, i), K(p, i+1), ... with i = p+t
     const int len = count - t + 1;  // columns i .. last
+#pragma GCC unroll 24
     for (int m = 0; m < len; ++m) ki[m] -= factor * src[m];
   }
 }
