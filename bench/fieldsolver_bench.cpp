@@ -1,15 +1,19 @@
 // Field-solver timings on a tank of 2000 x 10 cells: one potential solve
-// beside LAPACK's banded symmetric solver on the same system, point location
-// for the pressure output (full scan against the tank locator), and one
-// phi_bvp per velocity method.
+// beside LAPACK's banded symmetric solver on the same system, the second
+// solve on the same mesh (the time-derivative solve) beside a full one,
+// point location for the pressure output (full scan against the tank
+// locator), and one phi_bvp per velocity method.
 //
 // The solves print their console lines; run with standard output sent to
 // /dev/null and --benchmark_out=<file> --benchmark_out_format=console.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <numbers>
 #include <vector>
+
+#include "bench/band_system.hpp"
 
 #include "fieldsolver/lindata.hpp"
 #include "fieldsolver/meshingdep.hpp"
@@ -17,9 +21,6 @@
 #include "fieldsolver/potential.hpp"
 #include "model/fem_globalmodule.hpp"
 #include "tests/support/tank_state.hpp"
-
-extern "C" void dpbsv_(const char* uplo, const int* n, const int* kd, const int* nrhs, double* ab, const int* ldab,
-                       double* b, const int* ldb, int* info, std::size_t uplo_len);
 
 namespace {
 
@@ -43,11 +44,14 @@ void setup_tank(const char* meth) {
                  g.coord, g.bedcase);
 }
 
+// A full solve at every call (the mesh is that of the last call, so the
+// kept system is forgotten first).
 void BM_potential(benchmark::State& state) {
   setup_tank("LSQ");
   qv::FemGlobalModule& g = qv::fem_globalmodule();
   for (auto _ : state) {
-    qv::potential(g.node, g.element, g.nz, g.bcdof, g.fps, g.nfps, g.elenod, g.coord, g.inpvel(1), g.nhbw, g.pp);
+    qvbench::full_potential(g.node, g.element, g.nz, g.bcdof, g.fps, g.nfps, g.elenod, g.coord, g.inpvel(1), g.nhbw,
+                            g.pp);
     benchmark::DoNotOptimize(g.pp.data());
   }
 }
@@ -58,31 +62,55 @@ BENCHMARK(BM_potential)->Unit(benchmark::kMillisecond);
 void BM_dpbsv_same_system(benchmark::State& state) {
   setup_tank("LSQ");
   qv::FemGlobalModule& g = qv::fem_globalmodule();
-  qv::BandMatrix k;
-  rt::Array1<double> rhs;
-  qv::potential_assemble(g.node, g.element, g.nz, g.elenod, g.coord, g.inpvel(1), g.nhbw, k, rhs);
-  qv::potential_impose(g.bcdof, g.fps, g.nfps, k, rhs);
-  const int n = g.node, kd = g.nhbw - 1, ldab = kd + 1, nrhs = 1;
-  std::vector<double> ab0(static_cast<std::size_t>(ldab) * n, 0.0), b0(rhs.data(), rhs.data() + n);
-  for (int j = 1; j <= n; ++j)
-    for (int i = std::max(1, j - kd); i <= j; ++i)
-      ab0[static_cast<std::size_t>(j - 1) * ldab + (kd + i - j)] = k(i, j - i + 1);
-  std::vector<double> ab(ab0.size()), b(b0.size());
+  const qvbench::LapackBand sys =
+      qvbench::lapack_band(g.node, g.element, g.nz, g.bcdof, g.fps, g.nfps, g.elenod, g.coord, g.inpvel(1), g.nhbw);
+  std::vector<double> ab(sys.ab.size()), b(sys.b.size());
   double maxdiff = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
-    ab = ab0;
-    b = b0;
+    ab = sys.ab;
+    b = sys.b;
     state.ResumeTiming();
-    int info = 0;
-    dpbsv_("U", &n, &kd, &nrhs, ab.data(), &ldab, b.data(), &n, &info, 1);
+    qvbench::dpbsv_solve(sys, ab, b);
     benchmark::DoNotOptimize(b.data());
   }
-  qv::potential(g.node, g.element, g.nz, g.bcdof, g.fps, g.nfps, g.elenod, g.coord, g.inpvel(1), g.nhbw, g.pp);
-  for (int i = 1; i <= n; ++i) maxdiff = std::max(maxdiff, std::fabs(b[i - 1] - g.pp(i)));
+  qvbench::full_potential(g.node, g.element, g.nz, g.bcdof, g.fps, g.nfps, g.elenod, g.coord, g.inpvel(1), g.nhbw,
+                          g.pp);
+  for (int i = 1; i <= sys.n; ++i) maxdiff = std::max(maxdiff, std::fabs(b[i - 1] - g.pp(i)));
   state.counters["max_diff_vs_potential"] = maxdiff;
 }
 BENCHMARK(BM_dpbsv_same_system)->Unit(benchmark::kMillisecond);
+
+// The time-derivative solve of phit_bvp beside the potential solve of
+// phi_bvp before it, taken in turn on the same tank: each iteration a full
+// solve with the surface potential and the paddle velocity, then the second
+// solve on that mesh with other prescribed values and the paddle
+// acceleration.  "full_ms" and "second_ms" are their means, "ratio" the
+// second over the full.
+void BM_second_solve(benchmark::State& state) {
+  setup_tank("LSQ");
+  qv::FemGlobalModule& g = qv::fem_globalmodule();
+  rt::Array1<double> ptem(g.nfps), phit(g.node);
+  for (int k = 1; k <= g.nfps; ++k) ptem(k) = -9.81 * g.eta(k) - 0.5 * 0.01 * g.fps(k) * g.fps(k);
+  using clock = std::chrono::steady_clock;
+  clock::duration full{}, second{};
+  for (auto _ : state) {
+    const clock::time_point t0 = clock::now();
+    qvbench::full_potential(g.node, g.element, g.nz, g.bcdof, g.fps, g.nfps, g.elenod, g.coord, g.inpvel(1), g.nhbw,
+                            g.pp);
+    const clock::time_point t1 = clock::now();
+    qv::potential(g.node, g.element, g.nz, g.bcdof, ptem, g.nfps, g.elenod, g.coord, -0.3, g.nhbw, phit);
+    const clock::time_point t2 = clock::now();
+    benchmark::DoNotOptimize(phit.data());
+    full += t1 - t0;
+    second += t2 - t1;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["full_ms"] = std::chrono::duration<double, std::milli>(full).count() / n;
+  state.counters["second_ms"] = std::chrono::duration<double, std::milli>(second).count() / n;
+  state.counters["ratio"] = std::chrono::duration<double>(second).count() / std::chrono::duration<double>(full).count();
+}
+BENCHMARK(BM_second_solve)->Unit(benchmark::kMillisecond);
 
 // The points of the pressure output: 11 vertical sections of 20 points each
 // from the bed to the surface, and 10 gauges.
@@ -139,7 +167,10 @@ BENCHMARK(BM_lindata_locator)->Arg(0)->Arg(5)->Unit(benchmark::kMicrosecond);
 
 void BM_phi_bvp(benchmark::State& state, const char* meth) {
   setup_tank(meth);
-  for (auto _ : state) qv::phi_bvp();
+  for (auto _ : state) {
+    qvbench::forget_potential_system();
+    qv::phi_bvp();
+  }
 }
 BENCHMARK_CAPTURE(BM_phi_bvp, LAN, "LAN")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_phi_bvp, FEM, "FEM")->Unit(benchmark::kMillisecond);

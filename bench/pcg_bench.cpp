@@ -1,10 +1,11 @@
 // The SSOR-preconditioned conjugate-gradient solver against the banded
 // direct solve on the potential system of a tank of 200 x 8 cells: the whole
-// potential call (assembly, imposition, band elimination), the band
-// elimination alone, and pcg from a zero start on the same assembled and
-// imposed system in the topology builder's compressed rows.  pcg's
-// iteration count, relative residual and largest difference from the direct
-// solution (beside the solution's largest magnitude) are reported as counters.
+// potential call (assembly, imposition, band elimination; a full solve at
+// every call), the band elimination alone, and pcg from a zero start on the
+// same assembled and imposed system in the topology builder's compressed
+// rows.  pcg's iteration count, relative residual and largest difference
+// from the direct solution (beside the solution's largest magnitude) are
+// reported as counters.
 //
 // The solves print their console lines; run with standard output sent to
 // /dev/null and --benchmark_out=<file> --benchmark_out_format=console.
@@ -22,6 +23,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/band_system.hpp"
 #include "fieldsolver/bandsolve.hpp"
 #include "fieldsolver/matrix_details.hpp"
 #include "fieldsolver/meshingdep.hpp"
@@ -104,7 +106,7 @@ void BM_potential(benchmark::State& state) {
   qv::FemGlobalModule& g = qv::fem_globalmodule();
   rt::Array1<double> result(g.node);
   for (auto _ : state) {
-    qv::potential(g.node, g.element, g.nz, g.bcdof, g.fps, g.nfps, g.elenod, g.coord, kQ, g.nhbw, result);
+    qvbench::full_potential(g.node, g.element, g.nz, g.bcdof, g.fps, g.nfps, g.elenod, g.coord, kQ, g.nhbw, result);
     benchmark::DoNotOptimize(result.data());
   }
   state.counters["nodes"] = g.node;

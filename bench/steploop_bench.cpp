@@ -1,9 +1,10 @@
 // Whole time steps of a long "RK4"/"LAN" tank (nx = 1000, nz = 10), and the
-// share of a step that its five Laplace solves take (five times
+// share of a step that five full Laplace solves take (five times
 // BM_PotentialSolve against BM_TimeStep, and BM_StepShare measuring both in
 // turn); one "ABM" predictor-corrector step beside one "RK4" step of the same
-// run (BM_AbmStep).  The steps print their console
-// lines on standard output like the program, so run it as
+// run and five LAPACK dpbsv solves of the same system (BM_AbmStep).  The
+// steps print their console lines on standard output like the program, so
+// run it as
 //   steploop_bench --benchmark_out=steploop.txt --benchmark_out_format=console > /dev/null
 #include <benchmark/benchmark.h>
 
@@ -14,7 +15,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "bench/band_system.hpp"
 #include "fieldsolver/matrix_details.hpp"
 #include "fieldsolver/meshingdep.hpp"
 #include "fieldsolver/phi_bvp.hpp"
@@ -68,13 +71,15 @@ void BM_TimeStep(benchmark::State& state) {
 }
 BENCHMARK(BM_TimeStep)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-// One of the five solves of a step, on the current mesh.
+// One full solve on the current mesh, as the four potential solves of a
+// step are.
 void BM_PotentialSolve(benchmark::State& state) {
   start_tank();
   qv::FemGlobalModule& s = qv::fem_globalmodule();
   rt::Array1<double> result(s.node);
   for (auto _ : state) {
-    qv::potential(s.node, s.element, s.nz, s.bcdof, s.fps, s.nfps, s.elenod, s.coord, s.inpvel(s.t), s.nhbw, result);
+    qvbench::full_potential(s.node, s.element, s.nz, s.bcdof, s.fps, s.nfps, s.elenod, s.coord, s.inpvel(s.t), s.nhbw,
+                            result);
     benchmark::DoNotOptimize(result.data());
   }
   rt::OutFile::flush_all();
@@ -96,8 +101,8 @@ void BM_StepShare(benchmark::State& state) {
     ++s.mcycle;
     const clock::time_point t1 = clock::now();
     for (int i = 0; i < 5; ++i) {
-      qv::potential(s.node, s.element, s.nz, s.bcdof, s.fps, s.nfps, s.elenod, s.coord, s.inpvel(s.t), s.nhbw,
-                    result);
+      qvbench::full_potential(s.node, s.element, s.nz, s.bcdof, s.fps, s.nfps, s.elenod, s.coord, s.inpvel(s.t),
+                              s.nhbw, result);
       benchmark::DoNotOptimize(result.data());
     }
     const clock::time_point t2 = clock::now();
@@ -113,10 +118,14 @@ void BM_StepShare(benchmark::State& state) {
 BENCHMARK(BM_StepShare)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // One "ABM" predictor-corrector step beside one "RK4" step from the same
-// state: each iteration takes an "RK4" step, puts the model state back and
-// takes the "ABM" step with which the run goes on.  The run's first four
-// "ABM" steps are its start-up steps, taken before the timing.  "rk4_ms" and
-// "abm_ms" are the mean steps, "ratio" the one over the other.
+// state and five LAPACK dpbsv solves of the step's system: each iteration
+// takes an "RK4" step, puts the model state back, takes the "ABM" step with
+// which the run goes on, then solves the system of the mesh it leaves five
+// times with dpbsv (the copies that dpbsv overwrites are made outside the
+// timing).  The run's first four "ABM" steps are its start-up steps, taken
+// before the timing.  "rk4_ms", "abm_ms" and "dpbsv5_ms" are the means,
+// "ratio" abm over rk4, "rk4_dpbsv5" and "abm_dpbsv5" each step over the
+// five dpbsv solves.
 void BM_AbmStep(benchmark::State& state) {
   start_tank();
   qv::FemGlobalModule& s = qv::fem_globalmodule();
@@ -128,8 +137,9 @@ void BM_AbmStep(benchmark::State& state) {
     ++s.mcycle;
   }
   using clock = std::chrono::steady_clock;
-  clock::duration rk4{}, abm{};
+  clock::duration rk4{}, abm{}, lapack{};
   qv::FemGlobalModule saved;
+  std::vector<double> ab, b;
   for (auto _ : state) {
     saved = s;
     s.tmeth = "RK4";
@@ -143,22 +153,40 @@ void BM_AbmStep(benchmark::State& state) {
     ++s.mcycle;
     rk4 += t1 - t0;
     abm += t3 - t2;
+    const qvbench::LapackBand sys = qvbench::lapack_band(s.node, s.element, s.nz, s.bcdof, s.fps, s.nfps, s.elenod,
+                                                         s.coord, s.inpvel(s.t), s.nhbw);
+    for (int i = 0; i < 5; ++i) {
+      ab = sys.ab;
+      b = sys.b;
+      const clock::time_point t4 = clock::now();
+      qvbench::dpbsv_solve(sys, ab, b);
+      lapack += clock::now() - t4;
+      benchmark::DoNotOptimize(b.data());
+    }
   }
   rt::OutFile::flush_all();
   s.tmeth = "RK4";
   const double n = static_cast<double>(state.iterations());
-  state.counters["rk4_ms"] = std::chrono::duration<double, std::milli>(rk4).count() / n;
-  state.counters["abm_ms"] = std::chrono::duration<double, std::milli>(abm).count() / n;
-  state.counters["ratio"] = std::chrono::duration<double>(abm).count() / std::chrono::duration<double>(rk4).count();
+  const auto seconds = [](clock::duration d) { return std::chrono::duration<double>(d).count(); };
+  state.counters["rk4_ms"] = 1e3 * seconds(rk4) / n;
+  state.counters["abm_ms"] = 1e3 * seconds(abm) / n;
+  state.counters["dpbsv5_ms"] = 1e3 * seconds(lapack) / n;
+  state.counters["ratio"] = seconds(abm) / seconds(rk4);
+  state.counters["rk4_dpbsv5"] = seconds(rk4) / seconds(lapack);
+  state.counters["abm_dpbsv5"] = seconds(abm) / seconds(lapack);
 }
 BENCHMARK(BM_AbmStep)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // The parts of a step, for the breakdown: one potential solve with its
-// meshing and velocity recovery, the time-derivative solve with the pressure
-// output, and the per-step result files.
+// meshing and velocity recovery (a full solve), the time-derivative solve
+// with the pressure output (on the mesh of the solve before it, as in a
+// step), and the per-step result files.
 void BM_PhiBvp(benchmark::State& state) {
   start_tank();
-  for (auto _ : state) qv::phi_bvp();
+  for (auto _ : state) {
+    qvbench::forget_potential_system();
+    qv::phi_bvp();
+  }
   rt::OutFile::flush_all();
 }
 BENCHMARK(BM_PhiBvp)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -20,6 +20,13 @@
 //   nhbw               half bandwidth, diagonal included
 //   result(node)       out: the solution at every node
 //
+// A call on the system of the last full solve (the same counts and band
+// width, the same elenod and Dirichlet node list, coord equal bit for bit)
+// forms and imposes only its right-hand side and replays that solve's
+// elimination on it, which gives the bits of a full solve at a fraction of
+// its cost: the time-derivative solve after the potential solve.  The
+// comparison is with copies that the full solve keeps in the band workspace.
+//
 // Unvalidated numerics as in any direct solver: a zero-area triangle or a zero
 // pivot gives non-finite values.  Node numbers outside 1..node or beyond the
 // band are fatal (they would write outside the matrix).

@@ -60,12 +60,19 @@ Count mesh_bytes(const FemGlobalModule& s) {
   // While the topology is built: the adjacency table, the right-wall list
   // and the rows found on it (a growing list, up to twice its length).
   const Count topology = 7 * node * I + (nz + 1) * I + 2 * nz * I;
-  // From the first step on: the band workspace (the system, the assembled
-  // projection matrix of FEM, two right-hand sides, one pivot row of
-  // factors) and the pressure output's phit, velnod and gradnod with the
-  // column windows of the nodal gradients (potential, coordinates, result).
-  const Count bands = s.meth == "FEM" ? 2 : 1;
-  const Count step = bands * node * nhbw * D + 2 * node * D + nhbw * D + 5 * node * D + 5 * node * D;
+  // From the first step on: the band workspace (the potential's eliminated
+  // band with its factors, the entries its impositions moved and copies of
+  // coord, elenod and bcdof; FEM's projection matrix and its working copy;
+  // two right-hand sides, one pivot row of factors) and the pressure
+  // output's phit, velnod and gradnod with the column windows of the nodal
+  // gradients (potential, coordinates, result).
+  const Count bands = s.meth == "FEM" ? 3 : 1;
+  const Count ncol = Count::extent(s.nx + 1LL);
+  const Count off_diagonal = Count::extent(s.nz + 2LL);
+  const Count factored = node * off_diagonal * D + ncol * 2 * off_diagonal * D + 2 * node * D + 3 * element * I +
+                         ncol * I;
+  const Count step =
+      bands * node * nhbw * D + factored + 2 * node * D + nhbw * D + 5 * node * D + 5 * node * D;
   return kept + (topology.value() > step.value() ? topology : step);
 }
 

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <numbers>
 #include <regex>
 #include <vector>
 
+#include "fieldsolver/phi_bvp.hpp"
 #include "fieldsolver/tank_support.hpp"
 
 extern "C" void dgesv_(const int* n, const int* nrhs, double* a, const int* lda, int* ipiv, double* b,
@@ -53,6 +56,16 @@ double max_error(const Problem& p, const Array1<double>& r, F exact) {
   double e = 0.0;
   for (int n = 1; n <= p.node; ++n) e = std::fmax(e, std::fabs(r(n) - exact(p.coord(n, 1), p.coord(n, 2))));
   return e;
+}
+
+// Whether a and b hold the same bits at every node (0.0 and -0.0 differ).
+::testing::AssertionResult same_bits(const Array1<double>& a, const Array1<double>& b) {
+  if (a.size() != b.size()) return ::testing::AssertionFailure() << "sizes " << a.size() << " and " << b.size();
+  for (int n = 1; n <= a.size(); ++n) {
+    if (std::memcmp(&a(n), &b(n), sizeof(double)) != 0)
+      return ::testing::AssertionFailure() << "node " << n << ": " << std::hexfloat << a(n) << " and " << b(n);
+  }
+  return ::testing::AssertionSuccess();
 }
 
 // Gently distorted interior nodes.
@@ -294,9 +307,150 @@ TEST(Potential, PrintsTheThreeClockLines) {
       << out;
 }
 
+// The solve of a system that the workspace does not hold.
+Array1<double> fresh_solve(const Problem& p, const Array1<double>& values, double q) {
+  qv::band_workspace() = qv::BandWorkspace{};
+  Array1<double> r(p.node);
+  qv::potential(p.node, p.element, p.nz, p.bcdof, values, p.bcdof.size(), p.elenod, p.coord, q, p.nhbw, r);
+  return r;
+}
+
+// The tank of phi_bvp with a raised bed (depth h/2 from 0.6 to 1.2, sloping
+// to it from 0.3 and back from 1.5), a wavy surface over unevenly spaced
+// columns, a surface potential and a paddle velocity and acceleration.
+void raised_bed_tank(const char* meth) {
+  const int nx = 12, nz = 4;
+  qvtest::setup_state(nx, nz, kL, kH, 0.7, meth, 0.23);
+  qv::FemGlobalModule& g = qv::fem_globalmodule();
+  g.g = 9.81;
+  g.h0 = 0.5 * kH;
+  g.slopeab = 0.3;
+  g.slopebb = 0.6;
+  g.slopecb = 1.2;
+  g.slopedb = 1.5;
+  for (int j = 1; j <= nx + 1; ++j) {
+    const double t = (j - 1.0) / nx;
+    g.x(j) = kL * t + 0.04 * std::sin(7.0 * t) * t * (1.0 - t);
+    g.eta(j) = wavy(g.x(j));
+    g.fps(j) = 0.3 * std::cos(2.1 * g.x(j)) - 0.1;
+  }
+  g.ptem.allocate(nx + 1);
+  g.inpacc.allocate(1);
+  g.inpacc(1) = -0.61;
+}
+
+// The time-derivative solve as phit_bvp makes it after phi_bvp.
+Array1<double> time_derivative_solve() {
+  qv::FemGlobalModule& g = qv::fem_globalmodule();
+  for (int k = 1; k <= g.nfps1; ++k) g.ptem(k) = -g.g * g.eta(k) - 0.5 * (g.v1(k) * g.v1(k) + g.v2(k) * g.v2(k));
+  Array1<double> phit(g.node);
+  qv::potential(g.node, g.element, g.nz, g.bcdof, g.ptem, g.nfps, g.elenod, g.coord, g.inpacc(g.t), g.nhbw, phit);
+  return phit;
+}
+
+// The second solve on phi_bvp's mesh takes the kept elimination: it equals a
+// fresh solve bit for bit, also after the projection of "FEM", which uses the
+// workspace's own band between the two solves.
+TEST(Potential, SecondSolveOnTheSameMeshEqualsAFreshSolve) {
+  for (const char* meth : {"LAN", "FEM", "EUL", "SIG", "SIGL", "LSQ", "ELSQ"}) {
+    SCOPED_TRACE(meth);
+    raised_bed_tank(meth);
+    qv::band_workspace() = qv::BandWorkspace{};
+    qv::phi_bvp();
+    const Array1<double> reused = time_derivative_solve();
+    qv::band_workspace() = qv::BandWorkspace{};
+    const Array1<double> fresh = time_derivative_solve();
+    EXPECT_TRUE(same_bits(reused, fresh));
+    EXPECT_GT(qvtest::max_abs(fresh), 0.1);
+  }
+  qv::reset_model_state();
+}
+
+// Zero products of the imposition and the elimination decide the sign of a
+// zero: with prescribed zeros of both signs and no flux the solution holds
+// zeros of both signs, and the second solve gives the same ones.
+TEST(Potential, SecondSolveKeepsTheSignsOfZeros) {
+  const Problem p = make_problem(5, 3, qvtest::even_columns(5, 3, kL, kH, wavy));
+  Array1<double> first(p.nx + 1), zeros(p.nx + 1);
+  for (int j = 1; j <= p.nx + 1; ++j) {
+    first(j) = 0.2 * j;
+    zeros(j) = j % 3 == 0 ? 0.0 : -0.0;
+  }
+  for (const double q : {0.0, -0.0}) {
+    const Array1<double> fresh = fresh_solve(p, zeros, q);
+    Array1<double> reused(p.node);
+    qv::potential(p.node, p.element, p.nz, p.bcdof, first, p.nx + 1, p.elenod, p.coord, 0.5, p.nhbw, reused);
+    qv::potential(p.node, p.element, p.nz, p.bcdof, zeros, p.nx + 1, p.elenod, p.coord, q, p.nhbw, reused);
+    EXPECT_TRUE(same_bits(reused, fresh)) << "q = " << q;
+    int negative = 0;
+    for (int n = 1; n <= p.node; ++n) negative += std::signbit(fresh(n)) ? 1 : 0;
+    EXPECT_GT(negative, 0);
+    EXPECT_LT(negative, p.node);
+  }
+}
+
+// The kept elimination is what the second solve uses: spoiled, it shows.
+TEST(Potential, SecondSolveUsesTheKeptElimination) {
+  const Problem p = make_problem(4, 3, qvtest::even_columns(4, 3, kL, kH, wavy));
+  Array1<double> values(p.nx + 1);
+  for (int j = 1; j <= p.nx + 1; ++j) values(j) = 0.1 * j;
+  const Array1<double> fresh = fresh_solve(p, values, 0.3);
+  qv::band_workspace().potential.band(p.node, 1) = 2.0;  // the last pivot (1 after the imposition)
+  Array1<double> r(p.node);
+  qv::potential(p.node, p.element, p.nz, p.bcdof, values, p.nx + 1, p.elenod, p.coord, 0.3, p.nhbw, r);
+  EXPECT_EQ(r(p.node), 0.5 * fresh(p.node));
+}
+
+// Any input that shapes the matrix or the imposition, changed after a solve,
+// makes the next call a full solve: its result equals a fresh solve's.
+TEST(Potential, ChangedMeshOrDirichletListGivesAFullSolve) {
+  const int nx = 5, nz = 3, nz1 = nz + 1;
+  struct Case {
+    const char* what;
+    std::function<void(Problem&)> change;
+  };
+  const Case cases[] = {
+      {"one interior node moved", [](Problem& p) { p.coord(2 * nz1 + 2, 2) += 0.03; }},
+      {"one node moved by one unit in the last place",
+       [](Problem& p) { p.coord(3 * nz1 + 3, 1) = std::nextafter(p.coord(3 * nz1 + 3, 1), 10.0); }},
+      {"the Dirichlet list reversed",
+       [](Problem& p) {
+         for (int j = 1; j <= nx + 1; ++j) p.bcdof(j) = (nx + 2 - j) * nz1;
+       }},
+      {"one Dirichlet node replaced by an interior node", [](Problem& p) { p.bcdof(3) = 3 * nz1 - 1; }},
+      {"the diagonal of one cell flipped",
+       [](Problem& p) {
+         const int cell = 2 * nz + 2, a = 2 * nz1 + 2;  // column 3, row 2
+         p.elenod(2 * cell - 1, 1) = a, p.elenod(2 * cell - 1, 2) = a + nz1, p.elenod(2 * cell - 1, 3) = a + 1;
+         p.elenod(2 * cell, 1) = a + 1, p.elenod(2 * cell, 2) = a + nz1, p.elenod(2 * cell, 3) = a + nz1 + 1;
+       }},
+      {"the wave-maker face one cell shorter", [](Problem& p) { p.nz -= 1; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Problem p = make_problem(nx, nz, qvtest::even_columns(nx, nz, kL, kH, wavy, [](int k, int j) {
+                               return jitter_frac(k, j, nz);
+                             }));
+    for (int j = 1; j <= nx + 1; ++j) p.values(j) = std::sin(0.9 * j) + 0.2;
+    Array1<double> r(p.node);
+    qv::band_workspace() = qv::BandWorkspace{};
+    qv::potential(p.node, p.element, p.nz, p.bcdof, p.values, nx + 1, p.elenod, p.coord, 0.4, p.nhbw, r);
+    c.change(p);
+    Array1<double> values(nx + 1);
+    for (int j = 1; j <= nx + 1; ++j) values(j) = 0.5 - 0.1 * j;
+    qv::potential(p.node, p.element, p.nz, p.bcdof, values, nx + 1, p.elenod, p.coord, -0.7, p.nhbw, r);
+    EXPECT_TRUE(same_bits(r, fresh_solve(p, values, -0.7)));
+  }
+}
+
 TEST(Potential, NodeOutsideTheBandIsFatal) {
   Problem p = make_problem(2, 2, qvtest::even_columns(2, 2, kL, kH, wavy));
   p.nhbw = 2;
+  EXPECT_THROW(solve(p, 0.0), rt::Fatal);
+  // Also right after a solve of the same mesh in its own band.
+  p.nhbw = 5;
+  solve(p, 0.0);
+  p.nhbw = 4;
   EXPECT_THROW(solve(p, 0.0), rt::Fatal);
 }
 
