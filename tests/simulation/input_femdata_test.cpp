@@ -657,6 +657,19 @@ TEST(Continuation, FaultsEndTheRunBeforeAnyResultFile) {
       {"a node elevation of NaN", continuation, {"continuation file 'tiny .CON' record 5: eta(2) = nan"},
        {{"tiny .CON", tiny_con([](TinyContinuation& c) { c.nodes[1] = TinyContinuation::five_values("2.00000E+00", "NaN"); })}},
        "tiny\n3\n"},
+      // The settings file raises the bed to 0.2 under the wall node, which
+      // the saved surface lies 0.3 below.
+      {"a saved surface below the settings file's raised bed",
+       [continuation](Settings& s) {
+         continuation(s);
+         s.depths = std::string("1.0 0.2");
+         s.slopes = std::string("0.5 1.0 2.0 3.0");
+       },
+       {"continuation file 'tiny .CON' record 5: eta(2) = -0.3", "dry", "depth of the bed there is 0.2"},
+       {{"tiny .CON", tiny_con([](TinyContinuation& c) {
+          c.nodes[1] = TinyContinuation::five_values("2.00000E+00", "-3.00000E-01");
+        })}},
+       "tiny\n3\n"},
       {"a depth of -1 in the file", continuation, {"continuation file 'tiny .CON' record 1: h = -1"},
        {{"tiny .CON", tiny_con([](TinyContinuation& c) { c.first.replace(0, 3, "-1."); })}}, "tiny\n3\n"},
       {"an unknown method in the file", continuation, {"continuation file 'tiny .CON' record 3: meth = 'XYZ'"},
