@@ -192,21 +192,25 @@ TEST(AbmPredict, StartUpHistoryAndTheFirstPredictorStep) {
   }
 }
 
-// A solve that returns the same velocities everywhere (slope 0).
-constexpr double U = 0.1, W = -0.2;
-void constant_solve() {
+// A solve that records the state it sees and returns the velocities u, w
+// and the slope sl at every node.
+void uniform_solve(double u, double w, double sl) {
   qv::FemGlobalModule& s = qv::fem_globalmodule();
   Solve r{s.t, s.ti, {}, {}, {}, {}, {}, {}};
   for (int i = 1; i <= s.nx + 1; ++i) {
     r.x.push_back(s.x(i));
     r.eta.push_back(s.eta(i));
     r.fps.push_back(s.fps(i));
-    s.v1(i) = U;
-    s.v2(i) = W;
-    s.etax(i) = 0.0;
+    s.v1(i) = u;
+    s.v2(i) = w;
+    s.etax(i) = sl;
   }
   solves.push_back(r);
 }
+
+// A solve that returns the same velocities everywhere (slope 0).
+constexpr double U = 0.1, W = -0.2;
+void constant_solve() { uniform_solve(U, W, 0.0); }
 
 // When every history level, the current derivative and the derivative at
 // the predicted state are the same f, predictor and corrector both take the
@@ -271,19 +275,7 @@ TEST(AbmPredict, EqualDerivativesGiveOneEulerStep) {
 
 // A solve on the predicted state that returns u = 0.5, w = 0.3 and the slope
 // 0.1 everywhere.
-void hand_solve() {
-  qv::FemGlobalModule& s = qv::fem_globalmodule();
-  Solve r{s.t, s.ti, {}, {}, {}, {}, {}, {}};
-  for (int i = 1; i <= s.nx + 1; ++i) {
-    r.x.push_back(s.x(i));
-    r.eta.push_back(s.eta(i));
-    r.fps.push_back(s.fps(i));
-    s.v1(i) = 0.5;
-    s.v2(i) = 0.3;
-    s.etax(i) = 0.1;
-  }
-  solves.push_back(r);
-}
+void hand_solve() { uniform_solve(0.5, 0.3, 0.1); }
 
 // The predictor's and the corrector's weights against hand values, with
 // levels that differ: L1, L2, L3 of fps 1, 2, 4 and its current derivative 8,
