@@ -309,6 +309,13 @@ double surface_abscissa(const int j, const double l, const int nx) {
   return (static_cast<double>(j - 1) * l) / static_cast<double>(nx);
 }
 
+// The bed profile's case, decided against the wall node of the still
+// surface, ((nx)*l)/nx.
+BedCase decide_bed_case() {
+  const FemGlobalModule& fem = fem_globalmodule();
+  return bed_case(fem.slopecb, surface_abscissa(fem.nx + 1, fem.l, fem.nx));
+}
+
 void set_initial_state() {
   FemGlobalModule& fem = fem_globalmodule();
   for (int j = 1; j <= fem.nx + 1; ++j) {
@@ -572,7 +579,7 @@ long long read_bed_profile(rt::ListReader& rd, const long long record, const dou
     check_finite(record, "slopeab", fem.slopeab, "the start of the bed's up-slope");
     check_finite(record, "slopebb", fem.slopebb, "the end of the bed's up-slope");
     check_finite(record, "slopecb", fem.slopecb, "the end of the raised bed");
-    if (bed_case(fem.slopecb, surface_abscissa(fem.nx + 1, fem.l, fem.nx)) == BedCase::down_slope) {
+    if (decide_bed_case() == BedCase::down_slope) {
       check_finite(record, "slopedb", fem.slopedb, "the end of the bed's down-slope");
     }
     return record + 1;
@@ -713,10 +720,12 @@ void check_node_layout(const std::string_view record, const bool abm, const long
 // The node records of the continuation file, one per surface node in the
 // layout of the run's integrator: x, eta, v1, v2, fps, or for "ABM" x, eta,
 // the three levels of oldfps, oldv1 and oldv2 (the oldest first) and fps.
-// They are read and checked (every value a finite number) before the run
-// summary is written, and installed once the model state is allocated.
+// They are read and checked (every value a finite number, every water column
+// deeper than 0 over the bed of the settings file) before the run summary is
+// written, and installed once the model state is allocated.
 std::vector<double> read_node_records(rt::InFile& file) {
   const FemGlobalModule& fem = fem_globalmodule();
+  const bool to_wall = decide_bed_case() == BedCase::to_wall;
   const bool twelve = fem.tmeth == "ABM";
   const int fields = twelve ? 12 : 5;
   const rt::Layout& layout = rt::Layout::get(node_record_layout(twelve));
@@ -743,6 +752,15 @@ std::vector<double> read_node_records(rt::InFile& file) {
       }
       name += ')';
       reject(continuation_record(file.record()), name, v[i], "a node value must be a finite number");
+    }
+    // The bed comes from the settings file, the surface from the run
+    // continued: a column that the merge leaves dry cannot be meshed.
+    const double depth = still_water_depth(v[0], fem.h, fem.h0, fem.slopeab, fem.slopebb, fem.slopecb, fem.slopedb,
+                                           to_wall);
+    if (!(v[1] + depth > 0.0)) {
+      reject(continuation_record(file.record()), "eta(" + std::to_string(k) + ")", v[1],
+             "the water column at x = " + show(v[0]) + " would be dry: the still-water depth of the bed there is " +
+                 show(depth));
     }
   }
   return values;
@@ -810,7 +828,7 @@ void build_model_state(const rt::MemoryLimit& memory, rt::InFile& replies) {
   } else {
     set_initial_state();
   }
-  fem.bedcase = bed_case(fem.slopecb, surface_abscissa(fem.nx + 1, fem.l, fem.nx));
+  fem.bedcase = decide_bed_case();
   fem.ti = fem.inti;
   fem.t = 1;
 }

@@ -27,8 +27,10 @@
 // After the signal table (which starts at inti) the surface comes from the
 // node records, in the layout of the run's integrator (five values, or twelve
 // with the history for "ABM", whose predictor-corrector then runs from step
-// 1: selfstarter = 1); a record of the other layout or a non-finite value is
-// fatal.  A missing or short continuation file is fatal and never created.
+// 1: selfstarter = 1); a record of the other layout, a non-finite value or
+// an elevation that leaves its water column dry over the bed of the settings
+// file is fatal.  A missing or short continuation file is fatal and never
+// created.
 #pragma once
 
 #include <string_view>

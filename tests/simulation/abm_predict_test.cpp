@@ -192,21 +192,25 @@ TEST(AbmPredict, StartUpHistoryAndTheFirstPredictorStep) {
   }
 }
 
-// A solve that returns the same velocities everywhere (slope 0).
-constexpr double U = 0.1, W = -0.2;
-void constant_solve() {
+// A solve that records the state it sees and returns the velocities u, w
+// and the slope sl at every node.
+void uniform_solve(double u, double w, double sl) {
   qv::FemGlobalModule& s = qv::fem_globalmodule();
   Solve r{s.t, s.ti, {}, {}, {}, {}, {}, {}};
   for (int i = 1; i <= s.nx + 1; ++i) {
     r.x.push_back(s.x(i));
     r.eta.push_back(s.eta(i));
     r.fps.push_back(s.fps(i));
-    s.v1(i) = U;
-    s.v2(i) = W;
-    s.etax(i) = 0.0;
+    s.v1(i) = u;
+    s.v2(i) = w;
+    s.etax(i) = sl;
   }
   solves.push_back(r);
 }
+
+// A solve that returns the same velocities everywhere (slope 0).
+constexpr double U = 0.1, W = -0.2;
+void constant_solve() { uniform_solve(U, W, 0.0); }
 
 // When every history level, the current derivative and the derivative at
 // the predicted state are the same f, predictor and corrector both take the
@@ -266,6 +270,78 @@ TEST(AbmPredict, EqualDerivativesGiveOneEulerStep) {
     }
     EXPECT_EQ(s.t, 3) << meth;
     EXPECT_EQ(s.ti, 0.05) << meth;
+  }
+}
+
+// A solve on the predicted state that returns u = 0.5, w = 0.3 and the slope
+// 0.1 everywhere.
+void hand_solve() { uniform_solve(0.5, 0.3, 0.1); }
+
+// The predictor's and the corrector's weights against hand values, with
+// levels that differ: L1, L2, L3 of fps 1, 2, 4 and its current derivative 8,
+// a tenth of those for x and minus a hundredth for eta; dt = 0.24, so
+// dt/24 = 0.01 and dt/12 = 0.02; no beach.
+//   predictor, moving-node: fps + 0.01*(55*8 - 59*4 + 37*2 - 9*1) = fps + 2.69,
+//     x + 0.269, eta - 0.0269;
+//   predictor, fixed-node (levels only): fps + 0.02*(23*4 - 16*2 + 5*1) =
+//     fps + 1.30, eta + 0.02*(-0.92 + 0.32 - 0.05) = eta - 0.013;
+//   shifted levels 2, 4, 8; corrector fps + 0.01*(2 - 5*4 + 19*8 + 9*r) with
+//     r = 0.5*(0.25 + 0.09) - g*eta (moving) or -g*eta - 0.5*(0.25 - 0.09) -
+//     0.5*0.3*0.1 (fixed) at the predicted eta; x + 0.01*(0.2 - 2 + 15.2 +
+//     9*0.5) = x + 0.179; eta + 0.01*(-0.02 + 0.2 - 1.52 + 9*w') with the
+//     elevation rate w' = 0.3 (moving) or 0.3 - 0.5*0.1 = 0.25 (fixed).
+TEST(AbmPredict, WeightsAgainstHandValues) {
+  for (const char* meth : {"LAN", "EUL"}) {
+    SCOPED_TRACE(meth);
+    qv::FemGlobalModule& s = abm_tank(meth, 10);
+    const bool moving = qv::moving_node_method(s.meth);
+    qv::AbmStorage& abm = qv::abm_storage();
+    s.dt = 0.24;
+    s.lbeach = -1.0;
+    s.selfstarter = 1;
+    s.mcycle = 2;  // a later predictor step: curps, v1, v2 stand as the corrector left them
+    s.x1.fill(-7.0);
+    const double level[3] = {1.0, 2.0, 4.0};
+    for (int i = 1; i <= 7; ++i) {
+      for (int k = 1; k <= 3; ++k) {
+        abm.oldfps(i, k) = level[k - 1];
+        abm.oldv1(i, k) = 0.1 * level[k - 1];
+        abm.oldv2(i, k) = -0.01 * level[k - 1];
+      }
+      abm.curps(i) = 8.0;
+      s.v1(i) = 0.8;
+      s.v2(i) = -0.08;
+      s.etax(i) = 7.0;  // read by neither prediction
+    }
+    const std::vector<double> x0(s.x.data(), s.x.data() + 7), eta0(s.eta.data(), s.eta.data() + 7),
+        fps0(s.fps.data(), s.fps.data() + 7);
+    qv::integrate_step(hand_solve, no_solve);
+    ASSERT_EQ(solves.size(), 1U);
+    const Solve& seen = solves[0];
+    constexpr double tol = 1e-12;
+    for (int i = 1; i <= 7; ++i) {
+      SCOPED_TRACE(i);
+      const std::size_t k = static_cast<std::size_t>(i - 1);
+      EXPECT_NEAR(seen.fps[k], fps0[k] + (moving ? 2.69 : 1.30), tol);
+      EXPECT_NEAR(seen.x[k], x0[k] + (moving ? 0.269 : 0.0), tol);
+      EXPECT_NEAR(seen.eta[k], eta0[k] + (moving ? -0.0269 : -0.013), tol);
+      for (int l = 1; l <= 3; ++l) {
+        const double shifted = l < 3 ? level[l] : 8.0;
+        EXPECT_NEAR(abm.oldfps(i, l), shifted, tol);
+        EXPECT_NEAR(abm.oldv1(i, l), 0.1 * shifted, tol);
+        EXPECT_NEAR(abm.oldv2(i, l), -0.01 * shifted, tol);
+      }
+      const double r = moving ? 0.17 - 9.81 * seen.eta[k] : -9.81 * seen.eta[k] - 0.095;
+      EXPECT_NEAR(abm.curps(i), r, tol);
+      EXPECT_NEAR(s.fps(i), fps0[k] + 0.01 * (134.0 + 9.0 * r), tol);
+      EXPECT_NEAR(s.v2(i), moving ? 0.3 : 0.25, tol);
+      EXPECT_NEAR(s.y1(i), eta0[k] + (moving ? 0.0136 : 0.0091), tol);
+      if (moving) {
+        EXPECT_NEAR(s.x1(i), x0[k] + 0.179, tol);
+      } else {
+        EXPECT_EQ(s.x1(i), -7.0);
+      }
+    }
   }
 }
 

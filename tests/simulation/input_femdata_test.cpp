@@ -513,6 +513,89 @@ TEST_F(InputFemdata, ContinuationDecidesTheBedCaseOnTheTankLength) {
   EXPECT_EQ(fem.slopecb, 1.6000000000000003);
 }
 
+// Every value that the continuation file carries wins over the settings
+// file's copy, for a regular wave and for a time series: here the settings
+// file differs from the file in each of them.  The settings file's own
+// depths differ, so it holds a bed record, which is read although the run
+// continued had a flat bed; the bed, amp, itervec and the probes come from
+// it.
+TEST_F(InputFemdata, EveryCarriedValueComesFromTheContinuationFile) {
+  qvtest::write_file(dir.file("series.dat"), "2\n-1.0 0.0\n100.0 0.5\n");
+  for (const bool series : {false, true}) {
+    SCOPED_TRACE(series ? "time series" : "regular wave");
+    Settings s;
+    s.length = "3.0";
+    s.nx = "4";
+    s.nz = "2";
+    s.method = "1";
+    s.dt = "0.25";
+    s.rec14 = "0.25 2.5 10";
+    s.smiter = "4";
+    s.lbeach = "1.5";
+    s.gauges = "0.0 0.5 1.0 1.5 2.0 2.5";
+    if (series) s.series("series.dat", "2.0");
+    previous_run(s).ti = 0.75;
+    qv::write_continuation();
+
+    Settings c = s;
+    c.depths = "0.8 1.0";
+    c.slopes = "0.5 1.0 2.0 2.5";
+    c.length = "2.6";
+    c.nx = "5";
+    c.nz = "3";
+    c.dt = "0.2";
+    c.rec14 = "0.5 3.5 7";
+    c.smiter = "7";
+    c.method = "5";
+    c.lbeach = "-1.0";
+    c.gauges = "0.1 0.2 0.3 0.4 0.5 0.6";
+    c.probes = "2 1.0 0.25";
+    if (series) {
+      c.series("series.dat", "3.0");
+    } else {
+      c.rec10 = "0.125 0.75";
+      c.rec11 = "3.5";
+    }
+    continue_run(c, "tiny\n2\n");
+    const qv::FemGlobalModule& fem = qv::fem_globalmodule();
+    // In time-series mode 6.28/wp of the run continued, as the header's 15
+    // digits hold it.
+    const double omg = series ? 3.14000010490417 : 2.5;
+    EXPECT_EQ(fem.h, 1.0);
+    EXPECT_EQ(fem.l, 3.0);
+    EXPECT_EQ(fem.def, series ? 0.0 : 0.25);
+    EXPECT_EQ(fem.omg, omg);
+    EXPECT_EQ(fem.wbeach, omg);
+    EXPECT_EQ(fem.wp, 2.0 * (static_cast<double>(6.28f) / omg));  // doubled by the signal table
+    EXPECT_EQ(fem.dt, 0.25);
+    EXPECT_EQ(fem.inti, 0.75);
+    EXPECT_EQ(fem.smiter, 4);
+    EXPECT_EQ(fem.smit, 4);
+    EXPECT_EQ(fem.nx, 4);
+    EXPECT_EQ(fem.nz, 2);
+    EXPECT_EQ(fem.node, 15);
+    EXPECT_EQ(fem.bcdof(5), 15);
+    EXPECT_EQ(fem.fnr.size(), 2);
+    EXPECT_EQ((std::vector<double>{fem.xwp0, fem.xwp1, fem.xwp2, fem.xwp3, fem.xwp4, fem.xwp5}),
+              (std::vector<double>{0.0, 0.5, 1.0, 1.5, 2.0, 2.5}));
+    EXPECT_EQ(fem.startdata, 0.25);
+    EXPECT_EQ(fem.enddata, 2.5);
+    EXPECT_EQ(fem.lbeach, 1.5);
+    EXPECT_EQ(fem.initdx, 0.75);
+    EXPECT_EQ(fem.meth, "LAN");
+    // From the settings file.
+    EXPECT_EQ(fem.h0, 1.0);
+    EXPECT_EQ((std::vector<double>{fem.slopeab, fem.slopebb, fem.slopecb, fem.slopedb}),
+              (std::vector<double>{0.5, 1.0, 2.0, 2.5}));
+    EXPECT_EQ(fem.itervec, 7);
+    if (!series) {
+      EXPECT_EQ(fem.amp, 0.75);
+    }
+    EXPECT_EQ(fem.noxwp, 2);
+    EXPECT_EQ(fem.xwp(2), 1.25);
+  }
+}
+
 // ---------------------------------------------------------------- continuation runs end to end
 
 // The continuation file of a run of the default settings (one cell, "FEM",
@@ -573,6 +656,19 @@ TEST(Continuation, FaultsEndTheRunBeforeAnyResultFile) {
        {{"tiny .CON", tiny_con()}}, "tiny\n3\n"},
       {"a node elevation of NaN", continuation, {"continuation file 'tiny .CON' record 5: eta(2) = nan"},
        {{"tiny .CON", tiny_con([](TinyContinuation& c) { c.nodes[1] = TinyContinuation::five_values("2.00000E+00", "NaN"); })}},
+       "tiny\n3\n"},
+      // The settings file raises the bed to 0.2 under the wall node, which
+      // the saved surface lies 0.3 below.
+      {"a saved surface below the settings file's raised bed",
+       [continuation](Settings& s) {
+         continuation(s);
+         s.depths = std::string("1.0 0.2");
+         s.slopes = std::string("0.5 1.0 2.0 3.0");
+       },
+       {"continuation file 'tiny .CON' record 5: eta(2) = -0.3", "dry", "depth of the bed there is 0.2"},
+       {{"tiny .CON", tiny_con([](TinyContinuation& c) {
+          c.nodes[1] = TinyContinuation::five_values("2.00000E+00", "-3.00000E-01");
+        })}},
        "tiny\n3\n"},
       {"a depth of -1 in the file", continuation, {"continuation file 'tiny .CON' record 1: h = -1"},
        {{"tiny .CON", tiny_con([](TinyContinuation& c) { c.first.replace(0, 3, "-1."); })}}, "tiny\n3\n"},
