@@ -17,6 +17,9 @@
 //                  counter-clockwise, as matrix_details numbers them
 //   nhbw           out: half bandwidth, diagonal included (0 without elements)
 //   work           (nx+1, nz+1) work: the ordinate of each column and level
+//
+// Counts that are no such mesh, or an array smaller than the mesh, are fatal
+// before anything is written.
 #pragma once
 
 #include "runtime/array.hpp"

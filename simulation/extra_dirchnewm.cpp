@@ -89,7 +89,7 @@ void dirichlet_variant(FemGlobalModule& s, AbmStorage& abm) {
   require("fps", s.fps.size(), s.nfps);
   require("ptem", s.ptem.size(), s.nfps);
 
-  // 1. The snapshot: the header, then fnz records.
+  // The snapshot: the header, then fnz records, each abscissa plus 9.5.
   const rt::Layout& layout = rt::Layout::get(node_record);
   read_record(in, layout);
   const int fnz = s.fnz;
@@ -100,8 +100,8 @@ void dirichlet_variant(FemGlobalModule& s, AbmStorage& abm) {
   }
   const int last_record = in.record();
 
-  // 2-3. The outer surface and the wall ordinates of the column stretching
-  // between the bed and it.
+  // The outer surface (the last record's ordinate) and the wall ordinates of
+  // the column stretching between the bed and it.
   s.ywp1 = R(fnz, 1);
   const ColumnStretching column(s.ywp1, s.h, s.alpha, nz);
   for (int k = 1; k <= nz; ++k) s.boundy(k) = column(k);
@@ -110,7 +110,7 @@ void dirichlet_variant(FemGlobalModule& s, AbmStorage& abm) {
   const int nfps = s.nfps;
   const int nfps1 = s.nfps1;
   if (!(s.ti >= 2.0)) {
-    // 5. Not coupled yet: the wall's potentials rest at 0.
+    // Before time 2 the wall is not coupled yet: its potentials rest at 0.
     s.fps(nfps) = 0.0;
     for (int i = nfps1 + 1; i <= nfps - 1; ++i) {
       s.fps(i) = 0.0;
@@ -119,8 +119,9 @@ void dirichlet_variant(FemGlobalModule& s, AbmStorage& abm) {
     return;
   }
 
-  // 4.1-4.2. The records at the wall nodes: linear in the ordinate inside,
-  // the first and the last record at the ends.
+  // From time 2 on, the coupled wall.  The records at the wall nodes:
+  // linear in the ordinate inside, the first and the last record at the
+  // ends.
   Array1<double> u(nz + 1), v(nz + 1);
   for (int k = 2; k <= nz; ++k) {
     const double y = s.boundy(k);
@@ -144,12 +145,13 @@ void dirichlet_variant(FemGlobalModule& s, AbmStorage& abm) {
   v(nz + 1) = R(fnz, 4);
   s.boundphi(nz + 1) = R(fnz, 2);
 
-  // 4.3. Bernoulli: the rate of the potential at each wall node.
+  // Bernoulli: the rate of the potential at each wall node.
   for (int k = 1; k <= nz + 1; ++k) {
     s.boundphi(k) = -s.boundphi(k) - 0.5 * (u(k) * u(k) + v(k) * v(k)) - s.g * s.boundy(k);
   }
 
-  // 4.4. The wall's surface node, surface node nfps1+1.
+  // The wall's surface node, surface node nfps1+1: moved with the outer
+  // velocity, its potential advanced by Adams-Bashforth.
   const int j = nfps1 + 1;
   const double uj = u(nz + 1), vj = v(nz + 1);
   abm.curps(j) = s.boundphi(nz + 1) + uj * uj + vj * vj;
@@ -160,7 +162,7 @@ void dirichlet_variant(FemGlobalModule& s, AbmStorage& abm) {
   s.fps(nfps) = s.fps(nfps) + adams_bashforth(s.dt, abm.curps(j), abm.oldfps, j);
   s.ptem(nfps) = abm.curps(j);
 
-  // 4.5. The wall nodes below it.
+  // The wall nodes below it: their potentials advanced by one Euler step.
   for (int k = 1; k <= nfps - nfps1 - 1; ++k) {
     s.ptem(nfps1 + k) = s.boundphi(k) + u(k) * u(k) + v(k) * v(k);
     s.fps(nfps1 + k) = s.fps(nfps1 + k) + s.dt * s.ptem(nfps1 + k);
@@ -181,13 +183,13 @@ void neumann_variant(FemGlobalModule& s, AbmStorage& abm) {
   require("fnr", s.fnr.size(), nz);
   require("fntr", s.fntr.size(), nz);
 
-  // 1. The snapshot: the header, then nz+1 records from level nz+1 down to 1.
+  // The snapshot: the header, then nz+1 records from level nz+1 down to 1.
   const rt::Layout& layout = rt::Layout::get(node_record);
   read_record(in, layout);
   Array1<double> u(nz + 1), v(nz + 1);
   for (int k = nz + 1; k >= 1; --k) read_record(in, layout, s.boundx(k), s.boundy(k), s.boundphi(k), u(k), v(k));
 
-  // 2. Surface node nfps1.
+  // Surface node nfps1, advanced by Adams-Bashforth.
   const double uj = u(1), vj = v(1);
   s.v1(j) = uj;
   s.x(j) = s.boundx(1) + adams_bashforth(s.dt, uj, abm.oldv1, j);
@@ -197,7 +199,7 @@ void neumann_variant(FemGlobalModule& s, AbmStorage& abm) {
   s.fps(j) = s.fps(j) + adams_bashforth(s.dt, abm.curps(j), abm.oldfps, j);
   s.ptem(j) = s.boundphi(1);
 
-  // 3. Wall segments.
+  // The normal velocity of each wall segment and its rate.
   for (int k = 1; k <= nz; ++k) {
     const double m = 0.5 * (u(k) + u(k + 1));
     s.fntr(k) = (m - s.fnr(k)) / s.dt;

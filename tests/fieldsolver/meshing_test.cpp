@@ -1,5 +1,6 @@
 // meshing: the single-pass mesher against the program's mesher and topology
-// builder on a flat bed, and its one-cell columns.
+// builder on a flat bed, its one-cell columns, and counts or arrays that do
+// not fit the mesh.
 #include "fieldsolver/meshing.hpp"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <string>
 
 #include "fieldsolver/matrix_details.hpp"
 #include "fieldsolver/meshingdep.hpp"
@@ -105,6 +108,52 @@ TEST_F(Meshing, NoElementsNoBandwidth) {
   EXPECT_EQ(nhbw, 0);
   EXPECT_EQ(coord(1, 2), -1.0);
   EXPECT_EQ(coord(3, 2), 0.0);
+}
+
+// Each array one row or column short of the mesh, and counts that are no
+// mesh of nx x nz cells, are fatal, naming the array or the counts, before
+// anything is written.
+TEST_F(Meshing, ArraysOrCountsShortOfTheMeshAreFatal) {
+  const int nx = 3, nz = 2;
+  struct Arrays {
+    int node = (nx + 1) * (nz + 1), element = 2 * nx * nz;
+    rt::Array1<double> eta{nx + 1}, x{nx + 1};
+    rt::Array2<double> coord{(nx + 1) * (nz + 1), 2}, work{nx + 1, nz + 1};
+    rt::Array2<int> elenod{2 * nx * nz, 3};
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Arrays&)> spoil;
+    const char* named;
+  };
+  const Case cases[] = {
+      {"eta one short", [](Arrays& a) { a.eta.allocate(nx); }, "eta holds 3 x 1 values; the mesh needs 4 x 1"},
+      {"x one short", [](Arrays& a) { a.x.allocate(nx); }, "x holds 3 x 1"},
+      {"coord one node short", [](Arrays& a) { a.coord.allocate(a.node - 1, 2); }, "coord holds 11 x 2"},
+      {"coord of one column", [](Arrays& a) { a.coord.allocate(a.node, 1); }, "coord holds 12 x 1"},
+      {"elenod one element short", [](Arrays& a) { a.elenod.allocate(a.element - 1, 3); }, "elenod holds 11 x 3"},
+      {"elenod of two columns", [](Arrays& a) { a.elenod.allocate(a.element, 2); }, "elenod holds 12 x 2"},
+      {"work one level short", [](Arrays& a) { a.work.allocate(nx + 1, nz); }, "work holds 4 x 2 values; the mesh needs 4 x 3"},
+      {"work one column short", [](Arrays& a) { a.work.allocate(nx, nz + 1); }, "work holds 3 x 3"},
+      {"one node more than the mesh", [](Arrays& a) { a.node += 1; }, "node = 13 and element = 12 are no mesh"},
+      {"one element less than the mesh", [](Arrays& a) { a.element -= 1; }, "node = 12 and element = 11 are no mesh"},
+  };
+  for (const Case& c : cases) {
+    Arrays a;
+    a.x.fill(1.0);
+    a.eta.fill(0.0);
+    c.spoil(a);
+    a.coord.fill(nan);
+    a.elenod.fill(-1);
+    a.work.fill(nan);
+    int nhbw = -1;
+    const std::string message = qvtest::fatal_message(
+        [&] { qv::meshing(a.node, a.element, nx, nz, 1.5, a.eta, a.x, 1.0, a.coord, a.elenod, nhbw, a.work); });
+    EXPECT_NE(message.find(std::string("meshing: ") + c.named), std::string::npos) << c.what << ": " << message;
+    EXPECT_EQ(nhbw, -1) << c.what;
+    EXPECT_TRUE(std::isnan(a.coord(1, 1))) << c.what;
+    EXPECT_EQ(a.elenod(1, 1), -1) << c.what;
+  }
 }
 
 }  // namespace

@@ -307,11 +307,13 @@ TEST(Potential, PrintsTheThreeClockLines) {
       << out;
 }
 
-// The solve of a system that the workspace does not hold.
-Array1<double> fresh_solve(const Problem& p, const Array1<double>& values, double q) {
+// The solve of a system that the workspace does not hold, with the first
+// count entries of the Dirichlet list (all of them by default).
+Array1<double> fresh_solve(const Problem& p, const Array1<double>& values, double q, int count = -1) {
   qv::band_workspace() = qv::BandWorkspace{};
   Array1<double> r(p.node);
-  qv::potential(p.node, p.element, p.nz, p.bcdof, values, p.bcdof.size(), p.elenod, p.coord, q, p.nhbw, r);
+  qv::potential(p.node, p.element, p.nz, p.bcdof, values, count < 0 ? p.bcdof.size() : count, p.elenod, p.coord, q,
+                p.nhbw, r);
   return r;
 }
 
@@ -401,30 +403,60 @@ TEST(Potential, SecondSolveUsesTheKeptElimination) {
   EXPECT_EQ(r(p.node), 0.5 * fresh(p.node));
 }
 
+// A full solve of p spoiled by spoil, which must end in a fatal error; the
+// counts and the band width stay those of p.
+void fail_between(const Problem& p, int count, const std::function<void(Problem&)>& spoil) {
+  Problem bad = p;
+  spoil(bad);
+  Array1<double> r(p.node);
+  EXPECT_THROW(qv::potential(bad.node, bad.element, bad.nz, bad.bcdof, bad.values, count, bad.elenod, bad.coord, 0.2,
+                             bad.nhbw, r),
+               rt::Fatal);
+}
+
 // Any input that shapes the matrix or the imposition, changed after a solve,
-// makes the next call a full solve: its result equals a fresh solve's.
+// makes the next call a full solve: its result equals a fresh solve's.  The
+// last node and the last element are the last rows the kept copies hold, and
+// a shorter list with the same leading entries differs in its count alone.
+// A call that fails in between changes nothing.
 TEST(Potential, ChangedMeshOrDirichletListGivesAFullSolve) {
   const int nx = 5, nz = 3, nz1 = nz + 1;
   struct Case {
     const char* what;
-    std::function<void(Problem&)> change;
+    std::function<void(Problem&, int& count)> change;
   };
   const Case cases[] = {
-      {"one interior node moved", [](Problem& p) { p.coord(2 * nz1 + 2, 2) += 0.03; }},
+      {"one interior node moved", [](Problem& p, int&) { p.coord(2 * nz1 + 2, 2) += 0.03; }},
       {"one node moved by one unit in the last place",
-       [](Problem& p) { p.coord(3 * nz1 + 3, 1) = std::nextafter(p.coord(3 * nz1 + 3, 1), 10.0); }},
+       [](Problem& p, int&) { p.coord(3 * nz1 + 3, 1) = std::nextafter(p.coord(3 * nz1 + 3, 1), 10.0); }},
+      {"only the last node moved", [](Problem& p, int&) { p.coord(p.node, 2) -= 0.02; }},
       {"the Dirichlet list reversed",
-       [](Problem& p) {
+       [](Problem& p, int&) {
          for (int j = 1; j <= nx + 1; ++j) p.bcdof(j) = (nx + 2 - j) * nz1;
        }},
-      {"one Dirichlet node replaced by an interior node", [](Problem& p) { p.bcdof(3) = 3 * nz1 - 1; }},
+      {"one Dirichlet node replaced by an interior node", [](Problem& p, int&) { p.bcdof(3) = 3 * nz1 - 1; }},
+      {"count one less, the same arrays", [](Problem&, int& count) { count -= 1; }},
+      {"count 0, the same arrays", [](Problem&, int& count) { count = 0; }},
       {"the diagonal of one cell flipped",
-       [](Problem& p) {
+       [](Problem& p, int&) {
          const int cell = 2 * nz + 2, a = 2 * nz1 + 2;  // column 3, row 2
          p.elenod(2 * cell - 1, 1) = a, p.elenod(2 * cell - 1, 2) = a + nz1, p.elenod(2 * cell - 1, 3) = a + 1;
          p.elenod(2 * cell, 1) = a + 1, p.elenod(2 * cell, 2) = a + nz1, p.elenod(2 * cell, 3) = a + nz1 + 1;
        }},
-      {"the wave-maker face one cell shorter", [](Problem& p) { p.nz -= 1; }},
+      // The same triangle, its nodes named from the third.
+      {"only the last element rotated",
+       [](Problem& p, int&) {
+         const int e = p.element, last = p.elenod(e, 3);
+         p.elenod(e, 3) = p.elenod(e, 2), p.elenod(e, 2) = p.elenod(e, 1), p.elenod(e, 1) = last;
+       }},
+      {"the wave-maker face one cell shorter", [](Problem& p, int&) { p.nz -= 1; }},
+      // A full solve that ends in a fatal error keeps no system: the next
+      // call, on the mesh of the solve before it, does not replay the
+      // half-built band.
+      {"a full solve failing after its assembly, then the earlier system",
+       [](Problem& p, int& count) { fail_between(p, count, [](Problem& bad) { bad.bcdof(nx + 1) = bad.node + 1; }); }},
+      {"a full solve failing in its assembly, then the earlier system",
+       [](Problem& p, int& count) { fail_between(p, count, [](Problem& bad) { bad.elenod(bad.element, 3) = 1; }); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -435,11 +467,15 @@ TEST(Potential, ChangedMeshOrDirichletListGivesAFullSolve) {
     Array1<double> r(p.node);
     qv::band_workspace() = qv::BandWorkspace{};
     qv::potential(p.node, p.element, p.nz, p.bcdof, p.values, nx + 1, p.elenod, p.coord, 0.4, p.nhbw, r);
-    c.change(p);
+    // The kept last pivot doubled: a replay shows even where the changed
+    // system rounds as the kept one (the rotated triangle does).
+    qv::band_workspace().potential.band(p.node, 1) *= 2.0;
+    int count = nx + 1;
+    c.change(p, count);
     Array1<double> values(nx + 1);
     for (int j = 1; j <= nx + 1; ++j) values(j) = 0.5 - 0.1 * j;
-    qv::potential(p.node, p.element, p.nz, p.bcdof, values, nx + 1, p.elenod, p.coord, -0.7, p.nhbw, r);
-    EXPECT_TRUE(same_bits(r, fresh_solve(p, values, -0.7)));
+    qv::potential(p.node, p.element, p.nz, p.bcdof, values, count, p.elenod, p.coord, -0.7, p.nhbw, r);
+    EXPECT_TRUE(same_bits(r, fresh_solve(p, values, -0.7, count)));
   }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "coupling_support.hpp"
 #include "fieldsolver/matrix_details.hpp"
 #include "fieldsolver/meshingdep.hpp"
 #include "runtime/files.hpp"
@@ -343,6 +344,75 @@ TEST(AbmPredict, WeightsAgainstHandValues) {
       }
     }
   }
+}
+
+// Under the Dirichlet coupling of the right wall (nfps1 = nx, the wall
+// column at entries nx+1 .. nx+nz+1 of the Dirichlet lists) the predictor
+// moves surface nodes 1 .. nx only, but shifts the history of all nx+1:
+// level 3 of the wall's surface node takes the derivative that the coupling
+// hook left in curps, v1 and v2, which its next call advances that node with.
+// The wall's entries of fps, its x and eta are the hook's and stay.  Levels
+// as in WeightsAgainstHandValues on nodes 1 .. nx, levels of their own at
+// the wall.
+TEST(AbmPredict, DirichletCouplingShiftsTheWallNodesHistoryToo) {
+  for (const char* meth : {"LAN", "EUL"}) {
+    SCOPED_TRACE(meth);
+    qv::FemGlobalModule& s = abm_tank(meth, 10);
+    coupletest::append_wall_nodes(s, 0.37);
+    const bool moving = qv::moving_node_method(s.meth);
+    qv::AbmStorage& abm = qv::abm_storage();
+    const int nx = s.nx, wall = nx + 1;
+    ASSERT_EQ(s.nfps1, nx);
+    s.dt = 0.24;
+    s.lbeach = -1.0;
+    s.selfstarter = 1;
+    s.mcycle = 2;  // a later predictor step: curps, v1, v2 stand as the corrector and the hook left them
+    s.x1.fill(-7.0);
+    s.y1.fill(-8.0);
+    const double level[3] = {1.0, 2.0, 4.0}, wall_level[3] = {10.0, 20.0, 40.0};
+    for (int i = 1; i <= wall; ++i) {
+      const double* l = i == wall ? wall_level : level;
+      for (int k = 1; k <= 3; ++k) {
+        abm.oldfps(i, k) = l[k - 1];
+        abm.oldv1(i, k) = 0.1 * l[k - 1];
+        abm.oldv2(i, k) = -0.01 * l[k - 1];
+      }
+      abm.curps(i) = i == wall ? -3.5 : 8.0;
+      s.v1(i) = i == wall ? 0.25 : 0.8;
+      s.v2(i) = i == wall ? -0.125 : -0.08;
+    }
+    const std::vector<double> x0(s.x.data(), s.x.data() + wall), eta0(s.eta.data(), s.eta.data() + wall),
+        fps0(s.fps.data(), s.fps.data() + s.nfps);
+    qv::abm_predict();
+    constexpr double tol = 1e-12;
+    for (int i = 1; i <= wall; ++i) {
+      SCOPED_TRACE(i);
+      const std::size_t k = static_cast<std::size_t>(i - 1);
+      const double* l = i == wall ? wall_level : level;
+      const double newest[3] = {abm.curps(i), s.v1(i), s.v2(i)};
+      EXPECT_EQ(newest[0], i == wall ? -3.5 : 8.0);
+      for (int m = 1; m <= 2; ++m) {
+        EXPECT_EQ(abm.oldfps(i, m), l[m]);
+        EXPECT_EQ(abm.oldv1(i, m), 0.1 * l[m]);
+        EXPECT_EQ(abm.oldv2(i, m), -0.01 * l[m]);
+      }
+      EXPECT_EQ(abm.oldfps(i, 3), newest[0]);
+      EXPECT_EQ(abm.oldv1(i, 3), newest[1]);
+      EXPECT_EQ(abm.oldv2(i, 3), newest[2]);
+      if (i == wall) {
+        EXPECT_EQ(s.x(i), x0[k]);
+        EXPECT_EQ(s.eta(i), eta0[k]);
+        EXPECT_EQ(s.x1(i), -7.0);
+        EXPECT_EQ(s.y1(i), -8.0);
+      } else {
+        EXPECT_NEAR(s.fps(i), fps0[k] + (moving ? 2.69 : 1.30), tol);
+        EXPECT_NEAR(s.x(i), x0[k] + (moving ? 0.269 : 0.0), tol);
+        EXPECT_NEAR(s.eta(i), eta0[k] + (moving ? -0.0269 : -0.013), tol);
+      }
+    }
+    for (int i = wall; i <= s.nfps; ++i) EXPECT_EQ(s.fps(i), fps0[static_cast<std::size_t>(i - 1)]) << "entry " << i;
+  }
+  qv::reset_model_state();
 }
 
 // The surface (x, eta, fps of every node, in that order) after `steps` steps

@@ -1,4 +1,5 @@
-// wavecalculator: the three documented dispersion cases and non-convergence.
+// wavecalculator: the lengths and tanh evaluation counts of a wave in
+// intermediate, deep and shallow water, and non-convergence.
 #include "simulation/wavecalculator.hpp"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,10 @@ struct DispersionCase {
   int evaluations;
 };
 
-TEST(Wavecalculator, DocumentedCases) {
+// Periods of 2 s in 1 m (intermediate depth), 0.5 s in 10 m (deep water:
+// the first iterate equals L0 and ends the iteration) and 10 s in 1 m
+// (shallow water, where the iteration converges slowest).
+TEST(Wavecalculator, IntermediateDeepAndShallowWater) {
   const DispersionCase cases[] = {{2.0, 1.0, 5.2115, 16}, {0.5, 10.0, 0.39, 1}, {10.0, 1.0, 31.09, 576}};
   for (const DispersionCase& c : cases) {
     double L = 0.0;
