@@ -194,9 +194,10 @@ CallRecord take_parameters(const DriverKind& kind, State& st, const DriverCall& 
   return r;
 }
 
-// A ZETA of +inf would pass every stopping test at once; a factor outside
-// (0, 2) makes the SOR sweeps diverge (or do nothing at 0), so the
-// adaptive procedures could not start from it either.  (A small, zero,
+// A ZETA of +inf would pass the first stopping test with the initial
+// guess; with a factor outside (0, 2) the SOR sweeps cannot converge (at 0
+// they stand still); it is refused whatever IADAPT, so that no call
+// depends on whether the adaptive start replaces it.  (A small, zero,
 // negative or NaN ZETA has been raised to its floor.)  Checked before any
 // array is touched.
 int check_parameters(const DriverKind& kind, State& st, const DriverCall& c) {

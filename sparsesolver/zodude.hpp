@@ -31,7 +31,7 @@
 //          full rows), rssi n + NB, NB the black order in use; every driver
 //          stores its need in IPARM(8)
 //   iparm, rparm   parameter arrays, 12 values each
-//   ier    error code, 0 on success; not written when IPARM(1) <= 0
+//   ier    error code, 0 on success; not written when IPARM(1) <= 0;
 //          10 m + 6 (m the method code: jcg 1, jsi 2, sor 3, ssorcg 4,
 //          ssorsi 5, rscg 6, rssi 7): a parameter refused before any array
 //          is touched, RPARM(1) (ZETA) = +inf in every driver, RPARM(5)
@@ -53,8 +53,8 @@
 //                         Dirichlet values, 1e14 and more) need it: left
 //                         in, they dominate the scaled stopping test and
 //                         every driver stops early with IER = 0 and errors
-//                         of 1e-3 to 0.7; removed (IREMOVE = 1), the rest
-//                         is solved to ZETA
+//                         far above ZETA (1e-4 to 0.7); removed
+//                         (IREMOVE = 1), the rest is solved to ZETA
 // The reduced-system drivers rscg and rssi read IPARM(9) otherwise:
 //   NB < 0                they compute the red-black ordering, permute the
 //                         system into it for the solve and back (the rows
