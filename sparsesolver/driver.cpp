@@ -8,7 +8,9 @@
 //
 // The steps, in order: open the call (print level, banner, forced IADAPT,
 // ITMAX <= 0 returns at once), take the parameters (intake or echo, ZETA
-// floor), check the order, remove negligible rows (IREMOVE != 0), check the
+// floor), refuse a ZETA of +inf and, in the drivers that relax with OMEGA
+// (SOR, SSORCG, SSORSI), a factor outside (0, 2) whatever IADAPT (code
+// 10 m + 6), check the order, remove negligible rows (IREMOVE != 0), check the
 // workspace, order red-black (NB >= 0), scale, iterate, restore the system,
 // analyse the error and write back, close the call.  An early exit (a
 // failing check or preprocessing step, a failing restore of the order)
@@ -26,6 +28,7 @@
 // IPARM(9) to -1 to have the order computed again.  When the workspace
 // check fails after the permutation, the caller's order is restored.
 #include <climits>
+#include <limits>
 #include <string>
 
 #include "sparsesolver/driver.hpp"
@@ -54,6 +57,9 @@ DriverMessages driver_messages(std::string_view name_view) {
       fatal + "/' ','    ERROR DETECTED IN SUBROUTINE  SCAL  '/' ','    WHICH SCALES THE SYSTEM   '/' ','    IER = ',I5)";
   m.converged = "(/1X,'" + name + "  HAS CONVERGED IN ',I5,' ITERATIONS')";
   m.no_convergence = warning + "/' ','    FAILURE TO CONVERGE IN',I5,' ITERATIONS')";
+  m.zeta_refused = fatal + "/' ','    INVALID PARAMETER, RPARM(1) =',D10.3,' (ZETA)'/' ','    THE STOPPING TOLERANCE MUST BE FINITE')";
+  m.omega_refused = fatal +
+                    "/' ','    INVALID PARAMETER, RPARM(5) =',D10.3,' (OMEGA)'/' ','    THE RELAXATION FACTOR MUST LIE STRICTLY BETWEEN 0 AND 2')";
   return m;
 }
 
@@ -188,6 +194,24 @@ CallRecord take_parameters(const DriverKind& kind, State& st, const DriverCall& 
   return r;
 }
 
+// A ZETA of +inf would pass the first stopping test with the initial
+// guess; with a factor outside (0, 2) the SOR sweeps cannot converge (at 0
+// they stand still); it is refused whatever IADAPT, so that no call
+// depends on whether the adaptive start replaces it.  (A small, zero,
+// negative or NaN ZETA has been raised to its floor.)  Checked before any
+// array is touched.
+int check_parameters(const DriverKind& kind, State& st, const DriverCall& c) {
+  if (st.ZETA == std::numeric_limits<double>::infinity()) {
+    if (st.LEVEL >= 0) out(st, kind.messages.zeta_refused, c.rparm(1));
+    return kind.code_base + 6;
+  }
+  if (kind.writes_omega && !(st.OMEGA > 0.0 && st.OMEGA < 2.0)) {
+    if (st.LEVEL >= 0) out(st, kind.messages.omega_refused, c.rparm(5));
+    return kind.code_base + 6;
+  }
+  return 0;
+}
+
 int check_order(const DriverKind& kind, State& st, const DriverCall& c) {
   if (c.n > 0) return 0;
   if (st.LEVEL >= 0) out(st, kind.messages.invalid_order, c.n);
@@ -244,7 +268,10 @@ void iterate_system(const DriverKind& kind, State& st, const DriverCall& c, Call
   if (st.CONVERGED) {
     if (st.LEVEL >= 1) out(st, kind.messages.converged, st.ITER);
   } else {
-    if (st.LEVEL >= 1) out(st, kind.messages.no_convergence, st.ITMAX);
+    // ITMAX, or the iterations made (0 .. ITER) when the iteration could
+    // not go on before the limit.
+    const int made = st.ITER < st.ITMAX ? st.ITER + 1 : st.ITMAX;
+    if (st.LEVEL >= 1) out(st, kind.messages.no_convergence, made);
     r.code = kind.code_base + 3;
     if (c.iparm(3) == 0) c.rparm(1) = st.STOPVAL;
   }
@@ -308,7 +335,8 @@ void close_call(State& st, const DriverCall& c, int code, int& ier) {
 void run_driver(const DriverKind& kind, State& st, const DriverCall& c, int& ier) {
   if (!open_call(kind, st, c)) return;
   CallRecord r = take_parameters(kind, st, c);
-  r.code = check_order(kind, st, c);
+  r.code = check_parameters(kind, st, c);
+  if (r.code == 0) r.code = check_order(kind, st, c);
   if (r.code == 0) r.code = remove_rows(kind, st, c, r.nb);
   if (r.code == 0) r.code = check_workspace(kind, st, c, workspace_need(kind, st, c.n, r.nb));
   if (r.code == 0) r.code = order_red_black(kind, st, c, r);
@@ -374,7 +402,8 @@ int settle_black_order(const DriverKind& kind, State& st, const DriverCall& c, C
 void run_reduced_driver(const DriverKind& kind, State& st, const DriverCall& call, int& ier) {
   if (!open_call(kind, st, call)) return;
   CallRecord r = take_parameters(kind, st, call);
-  r.code = check_order(kind, st, call);
+  r.code = check_parameters(kind, st, call);
+  if (r.code == 0) r.code = check_order(kind, st, call);
   // Short of workspace for the removal, the requirement reported is that of
   // the declared black order, or of N black points when it is to be computed.
   if (r.code == 0) r.code = remove_rows(kind, st, call, r.nb >= 0 ? r.nb : call.n);

@@ -44,7 +44,9 @@ struct DriverMessages {
   std::string restore_error;      // IER
   std::string scaling_error;      // IER
   std::string converged;          // ITER
-  std::string no_convergence;     // ITMAX
+  std::string no_convergence;     // ITMAX, or the iterations made when stopped before it
+  std::string zeta_refused;       // RPARM(1)
+  std::string omega_refused;      // RPARM(5)
 };
 
 // The layouts of the driver `name` ("JCG", "SSORSI", ...).
@@ -52,7 +54,8 @@ DriverMessages driver_messages(std::string_view name);
 
 struct DriverKind {
   int method = 0;       // method code of the intake, echo and report
-  int code_base = 0;    // 10 * method: +1 invalid order, +2 workspace, +3 no convergence
+  int code_base = 0;    // 10 * method: +1 invalid order, +2 workspace, +3 no convergence,
+                        // +6 invalid parameter (ZETA = +inf, OMEGA outside (0, 2))
   bool banner = false;  // prints its banner at level 1
   bool ssor = false;    // symmetric-SOR driver: IADAPT forced to 2 with red-black ordering
   DriverMessages messages;
@@ -72,7 +75,9 @@ struct DriverKind {
   void (*iterate)(State& st, const DriverCall& call) = nullptr;
   // Leaves in U the iterate to return, after the loop.
   void (*take_solution)(State& st, const DriverCall& call) = nullptr;
-  bool writes_omega = false;        // RPARM(5)
+  // RPARM(5): the driver relaxes with OMEGA, refuses a caller's value
+  // outside (0, 2) and writes the final one back.
+  bool writes_omega = false;
   bool writes_specr_betab = false;  // RPARM(6), RPARM(7)
 };
 

@@ -6,6 +6,15 @@
 // radius SPECR.  When CME reaches 4 BETAB the limiting factor OMEGA-STAR =
 // 2 / (1 + sqrt(1 - 4 BETAB)) is taken and adaptation ends.
 //
+// omeg never takes a factor of 2 or more: the estimates give one when
+// BETAB is stuck at its floor 1/4 while CME has crept up to 1 (the
+// Chebyshev estimate overshoots on a badly estimated BETAB), and with it
+// SPECR = 1.  Then OMEGA and SPECR stay as in use (CME keeps its new
+// estimate) and the adaptation ends (ADAPT and PARTAD false), as at
+// OMEGA-STAR: the solve goes on with a factor below 2 and the SPECR that
+// was estimated for it.  (omgstr's OMEGA-STAR is below 2 for every
+// BETAB < 1/4.)
+//
 //   omeg(numerator, flag)  new CME (flag other than 1), OMEGA and SPECR
 //   omgstr(method)         switch to OMEGA-STAR when it converges as fast
 //   omgchg()               whether OMEGA should change (symmetric SOR with
@@ -26,6 +35,18 @@
 
 namespace zodude {
 
+namespace {
+
+// A factor of 2 or more (or none at all) from the estimates: the sweeps
+// would not converge and SPECR = OMEGA - 1 = 1 would void the stopping
+// test.  OMEGA and SPECR stay as in use and the adaptation ends.
+void keep_factor(State& st) {
+  st.ADAPT = false;
+  st.PARTAD = false;
+}
+
+}  // namespace
+
 void omeg(State& st, double dnrm, int iflag) {
   double zm1 = 0.0;
   double zm2 = 0.0;
@@ -39,17 +60,27 @@ void omeg(State& st, double dnrm, int iflag) {
   st.PSRES_OLD = st.PSRES_NEW;
 
   if (st.CME >= 4.0 * st.BETAB) {
-    st.OMEGA = 2.0 / (1.0 + std::sqrt(std::fabs(1.0 - 4.0 * st.BETAB)));
-    st.CME = 2.0 * std::sqrt(std::fabs(st.BETAB));
-    st.SPECR = st.OMEGA - 1.0;
-    st.ADAPT = false;
-    st.PARTAD = false;
+    const double omega = 2.0 / (1.0 + std::sqrt(std::fabs(1.0 - 4.0 * st.BETAB)));
+    if (omega < 2.0) {
+      st.OMEGA = omega;
+      st.CME = 2.0 * std::sqrt(std::fabs(st.BETAB));
+      st.SPECR = st.OMEGA - 1.0;
+      st.ADAPT = false;
+      st.PARTAD = false;
+    } else {
+      keep_factor(st);
+    }
   } else {
     const double t = std::sqrt(std::fabs(1.0 - 2.0 * st.CME + 4.0 * st.BETAB));
-    st.OMEGA = std::max(2.0 / (1.0 + t), 1.0);
-    const double q = (1.0 - st.CME) / t;
-    st.SPECR = (1.0 - q) / (1.0 + q);
-    if (std::fabs(st.OMEGA - 1.0) < st.DRELPR) st.SPECR = 0.0;
+    const double omega = std::max(2.0 / (1.0 + t), 1.0);
+    if (omega < 2.0) {
+      st.OMEGA = omega;
+      const double q = (1.0 - st.CME) / t;
+      st.SPECR = (1.0 - q) / (1.0 + q);
+      if (std::fabs(st.OMEGA - 1.0) < st.DRELPR) st.SPECR = 0.0;
+    } else {
+      keep_factor(st);
+    }
   }
   if (st.LEVEL >= 2)
     out(st,

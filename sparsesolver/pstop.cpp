@@ -8,7 +8,10 @@
 //   q1     stabilisation flag (in/out): while true the norm of u is frozen
 //
 // Sets STOPVAL and CONVERGED; recomputes UNORM_SQ at iterations 0 to 5 and
-// every fifth one after, unless the norm is frozen.
+// every fifth one after, unless the norm is frozen.  The test bounds the
+// error by the residual measure times 1 / (1 - ccon): a constant of 1 or
+// more (or not a number) bounds nothing, so it never sets CONVERGED; with 1
+// STOPVAL still reports 1/|u|, above 1 the quotient as formed.
 #include <cmath>
 
 #include "sparsesolver/package.hpp"
@@ -45,7 +48,7 @@ void pstop(State& st, int n, DVec u, double dnrm, double ccon, int iflag, bool& 
     }
   }
   st.STOPVAL = tl / tr;
-  st.CONVERGED = tl < st.ZETA * tr;
+  st.CONVERGED = ccon < 1.0 && tl < st.ZETA * tr;
 }
 
 }  // namespace zodude

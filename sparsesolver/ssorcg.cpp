@@ -41,7 +41,7 @@
 // the system and the solve ends as converged; with only (c, dl) = 0 the
 // coefficients of the previous step of the same sequence are taken again;
 // at the first step of a sequence there are none and the solve ends without
-// convergence.
+// convergence (its warning gives the iterations made, ITER + 1).
 #include "sparsesolver/driver.hpp"
 #include "sparsesolver/zodude.hpp"
 

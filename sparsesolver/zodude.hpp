@@ -31,7 +31,11 @@
 //          full rows), rssi n + NB, NB the black order in use; every driver
 //          stores its need in IPARM(8)
 //   iparm, rparm   parameter arrays, 12 values each
-//   ier    error code, 0 on success; not written when IPARM(1) <= 0
+//   ier    error code, 0 on success; not written when IPARM(1) <= 0;
+//          10 m + 6 (m the method code: jcg 1, jsi 2, sor 3, ssorcg 4,
+//          ssorsi 5, rscg 6, rssi 7): a parameter refused before any array
+//          is touched, RPARM(1) (ZETA) = +inf in every driver, RPARM(5)
+//          (OMEGA) outside (0, 2) in sor, ssorcg and ssorsi whatever IADAPT
 //
 // Preprocessing, for jcg, jsi, sor, ssorcg and ssorsi alike:
 //   IPARM(9) (NB) >= 0    compute the red-black ordering and permute the
@@ -44,7 +48,13 @@
 //                         RPARM(8) (TOL) times their diagonal are solved at
 //                         once and come back as identity rows holding the
 //                         solution value in RHS; with NW < n the call ends
-//                         with the workspace code before any change
+//                         with the workspace code before any change.
+//                         Rows with very large diagonals (penalty rows of
+//                         Dirichlet values, 1e14 and more) need it: left
+//                         in, they dominate the scaled stopping test and
+//                         every driver stops early with IER = 0 and errors
+//                         far above ZETA (1e-4 to 0.7); removed
+//                         (IREMOVE = 1), the rest is solved to ZETA
 // The reduced-system drivers rscg and rssi read IPARM(9) otherwise:
 //   NB < 0                they compute the red-black ordering, permute the
 //                         system into it for the solve and back (the rows

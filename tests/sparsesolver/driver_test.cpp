@@ -181,6 +181,97 @@ TEST(DriverModel, RedBlackOrderingRestoresTheSystemWithSortedRows) {
   }
 }
 
+// ---------------------------------------------------------------- reported success
+
+// The 5-point operator of -div(k grad u) on the m x m interior points of the
+// unit square, Dirichlet boundary, k = c inside [1/4, 3/4]^2 and 1 outside,
+// each edge coefficient taken at the edge's midpoint (the factor 1/h^2
+// left out).  A jump of c in k makes the estimates of the adaptive
+// procedures go wrong where a plain Laplacian lets them be.
+Csr diffusion(int m, double c, bool symmetric) {
+  const double h = 1.0 / (m + 1);
+  const auto k = [c](double x, double y) { return x >= 0.25 && x <= 0.75 && y >= 0.25 && y <= 0.75 ? c : 1.0; };
+  const auto id = [m](int x, int y) { return (y - 1) * m + x; };
+  Csr s;
+  s.n = m * m;
+  s.ia.push_back(1);
+  for (int y = 1; y <= m; ++y)
+    for (int x = 1; x <= m; ++x) {
+      const double south = k(x * h, (y - 0.5) * h), west = k((x - 0.5) * h, y * h);
+      const double east = k((x + 0.5) * h, y * h), north = k(x * h, (y + 0.5) * h);
+      if (!symmetric && y > 1) s.add(id(x, y - 1), -south);
+      if (!symmetric && x > 1) s.add(id(x - 1, y), -west);
+      s.add(id(x, y), south + west + east + north);
+      if (x < m) s.add(id(x + 1, y), -east);
+      if (y < m) s.add(id(x, y + 1), -north);
+      s.end_row();
+    }
+  return s;
+}
+
+extern "C" void dposv_(const char* uplo, const int* n, const int* nrhs, double* a, const int* lda, double* b,
+                       const int* ldb, int* info);
+
+// Every driver (SSORCG and SSORSI with BETAB estimated and fixed) on the
+// diffusion problems, from u = 0 with ZETA = 1e-8 and ITMAX = 3000: a call
+// that reports success returns the solution within 1e-5 (relative 2-norm)
+// of a dense Cholesky solve; any other call ends with its driver's code for
+// no convergence.
+TEST(DriverSuccess, ReportedSuccessIsASolutionOfTheDiffusionProblems) {
+  struct Method {
+    const char* name;
+    Driver driver;
+    int code;
+    std::vector<int> iadapt;
+  };
+  const Method methods[] = {
+      {"JCG", zodude::jcg, 1, {1}},          {"JSI", zodude::jsi, 2, {1}},
+      {"SOR", zodude::sor, 3, {1}},          {"SSORCG", zodude::ssorcg, 4, {1, 3}},
+      {"SSORSI", zodude::ssorsi, 5, {1, 3}}, {"RSCG", zodude::rscg, 6, {1}},
+      {"RSSI", zodude::rssi, 7, {1}},
+  };
+  int solved = 0;
+  for (const double c : {10.0, 100.0, 1000.0}) {
+    for (const int m : {8, 16, 24, 32}) {
+      const Csr full = diffusion(m, c, false);
+      const std::vector<double> ustar = zodtest::grid_solution(m);
+      const std::vector<double> b = full.times(ustar, false);
+      std::vector<double> ref = b, chol = dense(full, false);
+      const int n = full.n, one = 1;
+      int info = 0;
+      dposv_("L", &n, &one, chol.data(), &n, ref.data(), &n, &info);
+      ASSERT_EQ(info, 0);
+      for (const Method& d : methods) {
+        for (const int iadapt : d.iadapt) {
+          for (const bool symmetric : {true, false}) {
+            Csr s = diffusion(m, c, symmetric);
+            std::vector<double> rhs = b, u(ustar.size(), 0.0);
+            Solve sol(d.driver);
+            sol.iparm[0] = 3000;
+            sol.iparm[4] = symmetric ? 0 : 1;
+            sol.iparm[5] = iadapt;
+            sol.rparm[0] = 1.0e-8;
+            sol.run(s, rhs, u);
+            const double error = zodtest::rel_error(u, ref);
+            const std::string where = std::string(d.name) + " c=" + std::to_string(static_cast<int>(c)) +
+                                      " m=" + std::to_string(m) + " IADAPT=" + std::to_string(iadapt) +
+                                      (symmetric ? " symmetric" : " full") + " IER=" + std::to_string(sol.ier) +
+                                      " ITER=" + std::to_string(sol.iparm[0]) + " error=" + std::to_string(error);
+            if (sol.ier == 0) {
+              ++solved;
+              EXPECT_LT(error, 1.0e-5) << where;
+            } else {
+              EXPECT_EQ(sol.ier, 10 * d.code + 3) << where;
+            }
+          }
+        }
+      }
+    }
+  }
+  // Most calls succeed: the table tests solutions, not failures.
+  EXPECT_GE(solved, 140);
+}
+
 // ---------------------------------------------------------------- error codes
 
 // A 4 x 4 tridiagonal system in full rows.
@@ -313,6 +404,152 @@ TEST(DriverWorkspace, ConjugateGradientDriversReportTheColumnsUsed) {
       EXPECT_EQ(sol.iparm[7], base + (symmetric ? 2 : 4) * sol.iparm[0]) << d.name;
     }
   }
+}
+
+// ---------------------------------------------------------------- refused parameters
+
+// The block of a refused parameter: slot, value as D10.3, name, reason.
+template <class D>
+std::string refusal_block(const D& d, int slot, const char* value, const char* name, const std::string& reason) {
+  return fatal_head(d) + "     INVALID PARAMETER, RPARM(" + std::to_string(slot) + ") =" + value + " (" + name +
+         ")\n     " + reason + "\n";
+}
+
+// A refused call changes nothing: the system, U, both workspaces and both
+// parameter arrays (IPARM(8) included) are as they came.
+struct Untouched {
+  Csr s;
+  std::vector<double> rhs, u;
+  std::vector<int> iparm;
+  std::vector<double> rparm;
+};
+
+void expect_untouched(const Untouched& before, const Solve& sol, const Csr& s, const std::vector<double>& rhs,
+                      const std::vector<double>& u, const std::string& where) {
+  EXPECT_EQ(s.ia, before.s.ia) << where;
+  EXPECT_EQ(s.ja, before.s.ja) << where;
+  EXPECT_EQ(s.a, before.s.a) << where;
+  EXPECT_EQ(rhs, before.rhs) << where;
+  EXPECT_EQ(u, before.u) << where;
+  EXPECT_EQ(sol.work, std::vector<double>(sol.work.size(), 0.0)) << where;
+  EXPECT_EQ(sol.iwork, std::vector<int>(sol.iwork.size(), 12345)) << where;
+  EXPECT_EQ(sol.iparm, before.iparm) << where;
+  for (std::size_t k = 0; k < 12; ++k)
+    EXPECT_TRUE(sol.rparm[k] == before.rparm[k] || (std::isnan(sol.rparm[k]) && std::isnan(before.rparm[k])))
+        << where << " RPARM(" << k + 1 << ")";
+}
+
+// SOR, SSORCG and SSORSI refuse a caller's OMEGA outside (0, 2), adaptive or
+// not, before anything is touched, with their block at level 0 and above;
+// factors inside (0.5, 1.9) are taken.  The other drivers never read OMEGA.
+TEST(DriverRefusals, OmegaOutsideZeroToTwoIsRefusedWhateverIadapt) {
+  const std::string reason = "THE RELAXATION FACTOR MUST LIE STRICTLY BETWEEN 0 AND 2";
+  struct Value {
+    double omega;
+    const char* printed;
+  };
+  const Value refused[] = {{0.0, " 0.000D+00"},
+                           {-1.0, "-0.100D+01"},
+                           {2.0, " 0.200D+01"},
+                           {2.5, " 0.250D+01"},
+                           {std::nan(""), "       NaN"},
+                           {INFINITY, "  Infinity"}};
+  for (const DriverCase& d : {drivers[2], drivers[3], drivers[4]}) {
+    for (const Value& v : refused) {
+      for (const int iadapt : {0, 1}) {
+        for (const int level : {-1, 0, 1}) {
+          Csr s = tridiagonal4();
+          std::vector<double> rhs(4, 1.0), u(4, 0.25);
+          Solve sol(d.driver);
+          sol.iparm[1] = level;
+          sol.iparm[4] = 1;
+          sol.iparm[5] = iadapt;
+          sol.rparm[4] = v.omega;
+          const Untouched before{s, rhs, u, sol.iparm, sol.rparm};
+          const std::string text = capture_stdout([&] { sol.run(s, rhs, u); });
+          const std::string where = std::string(d.name) + " OMEGA " + v.printed + " IADAPT " +
+                                    std::to_string(iadapt) + " level " + std::to_string(level);
+          EXPECT_EQ(sol.ier, 10 * d.code + 6) << where;
+          EXPECT_EQ(text, banner_of(d, level) +
+                              (level >= 0 ? refusal_block(d, 5, v.printed, "OMEGA", reason) : std::string()))
+              << where;
+          expect_untouched(before, sol, s, rhs, u, where);
+        }
+      }
+    }
+    for (const double omega : {0.5, 1.9}) {
+      Csr s = tridiagonal4();
+      std::vector<double> rhs(4, 1.0), u(4, 0.0);
+      Solve sol(d.driver);
+      sol.iparm[0] = 3000;
+      sol.iparm[4] = 1;
+      sol.iparm[5] = 0;
+      sol.rparm[4] = omega;
+      sol.run(s, rhs, u);
+      EXPECT_EQ(sol.ier, 0) << d.name << " OMEGA " << omega;
+    }
+  }
+  for (const Driver driver : {zodude::jcg, zodude::jsi, zodude::rscg, zodude::rssi}) {
+    Csr s = tridiagonal4();
+    std::vector<double> rhs(4, 1.0), u(4, 0.0);
+    Solve sol(driver);
+    sol.iparm[4] = 1;
+    sol.rparm[4] = 2.0;
+    sol.run(s, rhs, u);
+    EXPECT_EQ(sol.ier, 0);
+    EXPECT_EQ(sol.rparm[4], 2.0);
+  }
+}
+
+// A ZETA of +inf would pass the first stopping test and return the guess:
+// every driver refuses it before anything is touched.  Every other value
+// below the floor 500 DRELPR (-inf, NaN, negative, zero) is raised to it
+// with the warning, and the solve goes on.
+TEST(DriverRefusals, InfiniteZetaIsRefusedAndSmallOnesRaised) {
+  const std::string reason = "THE STOPPING TOLERANCE MUST BE FINITE";
+  const auto each_driver = [](const auto& body) {
+    for (const DriverCase& d : drivers) body(d);
+    for (const ReducedCase& d : reduced_drivers) body(d);
+  };
+  each_driver([&](const auto& d) {
+    for (const int level : {-1, 0, 1}) {
+      Csr s = tridiagonal4();
+      std::vector<double> rhs(4, 1.0), u(4, 0.25);
+      Solve sol(d.driver);
+      sol.iparm[1] = level;
+      sol.iparm[4] = 1;
+      sol.rparm[0] = INFINITY;
+      const Untouched before{s, rhs, u, sol.iparm, sol.rparm};
+      const std::string text = capture_stdout([&] { sol.run(s, rhs, u); });
+      const std::string where = std::string(d.name) + " level " + std::to_string(level);
+      EXPECT_EQ(sol.ier, 10 * d.code + 6) << where;
+      EXPECT_EQ(text, banner_of(d, level) +
+                          (level >= 0 ? refusal_block(d, 1, "  Infinity", "ZETA", reason) : std::string()))
+          << where;
+      expect_untouched(before, sol, s, rhs, u, where);
+    }
+    struct Raised {
+      double zeta;
+      const char* printed;
+    };
+    for (const Raised& r : {Raised{-INFINITY, " -Infinity"}, Raised{std::nan(""), "       NaN"},
+                            Raised{-1.0, "-0.100D+01"}, Raised{0.0, " 0.000D+00"}}) {
+      Csr s = tridiagonal4();
+      std::vector<double> rhs(4, 1.0), u(4, 0.0);
+      const std::vector<double> ref = dense_solve(dense(s, false), rhs);
+      Solve sol(d.driver);
+      sol.iparm[1] = 1;
+      sol.iparm[4] = 1;
+      sol.rparm[0] = r.zeta;
+      const std::string text = capture_stdout([&] { sol.run(s, rhs, u); });
+      const std::string where = std::string(d.name) + " ZETA " + r.printed;
+      EXPECT_EQ(sol.ier, 0) << where;
+      EXPECT_NE(text.find(std::string("     RPARM(1) =") + r.printed + " (ZETA)\n"), std::string::npos)
+          << where << "\n" << text;
+      EXPECT_NE(text.find("     ZETA RESET TO  0.500D-12\n"), std::string::npos) << where;
+      EXPECT_LT(zodtest::rel_error(u, ref), 1.0e-11) << where;
+    }
+  });
 }
 
 // ---------------------------------------------------------------- preprocessing

@@ -113,6 +113,52 @@ TEST(Jcg, TwoEigenvaluesConvergeAtIterationTwo) {
   }
 }
 
+// The path [-1 2 -1] of 9 points with the load on the odd points only: the
+// pseudo-residuals live alternately on the odd and the even points, so
+// (d, G d) = 0 and the first estimate of CME is 0, equal to the start of
+// the sequence: it has settled, and CME stays 0 for the rest of the solve.
+// The stopping test then lacks its factor 1 / (1 - 0.951), but conjugate
+// gradients end on the five odd points' Krylov space at iteration 5 with
+// the solution to rounding (a Thomas solve).
+TEST(Jcg, ZeroFirstEstimateSettlesAndTheSolutionIsExact) {
+  std::vector<double> exact(9), c(9);
+  {
+    // Forward elimination and back substitution of the tridiagonal system.
+    std::vector<double> d(9);
+    double pivot = 2.0;
+    for (int i = 0; i < 9; ++i) {
+      if (i > 0) pivot = 2.0 + c[i - 1];
+      c[i] = -1.0 / pivot;
+      d[i] = ((i % 2 == 0 ? 1.0 : 0.0) + (i > 0 ? d[i - 1] : 0.0)) / pivot;
+    }
+    exact[8] = d[8];
+    for (int i = 7; i >= 0; --i) exact[i] = d[i] - c[i] * exact[i + 1];
+  }
+  for (const bool symmetric : {true, false}) {
+    for (const double zeta : {5.0e-6, 1.0e-8}) {
+      Csr s;
+      s.n = 9;
+      s.ia.push_back(1);
+      for (int i = 1; i <= 9; ++i) {
+        if (!symmetric && i > 1) s.add(i - 1, -1.0);
+        s.add(i, 2.0);
+        if (i < 9) s.add(i + 1, -1.0);
+        s.end_row();
+      }
+      std::vector<double> rhs(9, 0.0), u(9, 0.0);
+      for (int i = 0; i < 9; i += 2) rhs[i] = 1.0;
+      Solve sol(zodude::jcg);
+      sol.iparm[4] = symmetric ? 0 : 1;
+      sol.rparm[0] = zeta;
+      sol.run(s, rhs, u);
+      EXPECT_EQ(sol.ier, 0);
+      EXPECT_EQ(sol.iparm[0], 5) << "symmetric " << symmetric;
+      EXPECT_EQ(sol.rparm[1], 0.0) << "symmetric " << symmetric;
+      EXPECT_LT(zodtest::rel_error(u, exact), 1e-13) << "symmetric " << symmetric;
+    }
+  }
+}
+
 // A guess that solves the system: a zero pseudo-residual converges in the
 // iteration numbered 0, and the banner comes first at level 1.  ITMAX = 0
 // returns at once but still prints the banner.

@@ -69,6 +69,44 @@ TEST(Omeg, UpdateTakesTheLargestOfTheEstimates) {
   EXPECT_NE(text.find("SOLUTION TO RAYLEIGH QUOTIENT    =  0.9500000D+00"), std::string::npos);
 }
 
+// Estimates that would give a factor of 2 (CME = 4 BETAB at the floor 1/4,
+// where OMEGA-STAR is 2 and SPECR = 1; or 1 - 2 CME + 4 BETAB = 0, where the
+// minimising factor is 2) keep the factor and SPECR in use and end the
+// adaptation, at the start (flag 1) and after a change (flag 3, whose new
+// CME stays).
+TEST(Omeg, NeverTakesAFactorOfTwo) {
+  struct Case {
+    int flag;
+    double cme, betab, numerator;
+    double cme_after;
+  };
+  const Case cases[] = {
+      {1, 1.0, 0.25, 0.0, 1.0},
+      {1, 1.25, 0.375, 0.0, 1.25},
+      {3, 0.99, 0.25, 2.0, 1.0},
+  };
+  for (const Case& c : cases) {
+    zodude::State st;
+    st.DRELPR = static_cast<double>(1.0e-15F);
+    st.ITER = 4;
+    st.CME = c.cme;
+    st.BETAB = c.betab;
+    st.OMEGA = 1.3;
+    st.SPECR = 0.4;
+    st.SPRIME = 0.45;
+    st.PSRES_SQ = 2.0;
+    st.ADAPT = true;
+    st.PARTAD = true;
+    zodude::omeg(st, c.numerator, c.flag);
+    EXPECT_EQ(st.OMEGA, 1.3) << c.flag << " " << c.cme;
+    EXPECT_EQ(st.SPECR, 0.4);
+    EXPECT_EQ(st.CME, c.cme_after);
+    EXPECT_FALSE(st.ADAPT);
+    EXPECT_FALSE(st.PARTAD);
+    EXPECT_EQ(st.ITCHG, 5);
+  }
+}
+
 TEST(Omgstr, NeverSwitchesAtQuarterBetab) {
   zodude::State st;
   st.ADAPT = true;

@@ -97,6 +97,19 @@ TEST(Chgcon, SettledEstimateEndsTheAdaptiveMode) {
   EXPECT_TRUE(g.st.ADAPT);
   EXPECT_EQ(g.rec.est_prev, 0.8);
   EXPECT_NEAR(g.st.CME, 0.9, 1e-5);
+
+  // At equality the estimate has settled: a first estimate of 0 against the
+  // 0 of the sequence's start (a right-hand side on every other point of a
+  // path, jcg_test) ends the adaptive mode at the second iteration.
+  Fixture z;
+  z.st.ITER = 2;
+  z.st.CME = 0.0;
+  z.rec.est_prev = 0.0;
+  const std::vector<double> untouched = z.tri;
+  zodude::chgcon(z.st, z.view(), z.rec, 1);
+  EXPECT_FALSE(z.st.ADAPT);
+  EXPECT_EQ(z.st.CME, 0.0);
+  EXPECT_EQ(z.tri, untouched);
 }
 
 // A previous estimate above the largest eigenvalue leaves [estimate, 1]

@@ -16,6 +16,9 @@
 #include "support/testsupport.hpp"
 #include "support/testsupport.hpp"
 
+extern "C" void dpbsv_(const char* uplo, const int* n, const int* kd, const int* nrhs, double* ab, const int* ldab,
+                       double* b, const int* ldb, int* info);
+
 namespace {
 
 using qvtest::capture_stdout;
@@ -43,14 +46,41 @@ void sor_sweep(const Csr& full, const std::vector<double>& b, double omega, std:
 // test, CME, OMEGA, SPECR.
 std::vector<std::vector<double>> table_rows(const std::string& text) { return zodtest::table_rows(text, 68, 4, 14); }
 
+// The solution of the m x m grid Laplacian for the right-hand side 1, by a
+// band Cholesky solve.
+std::vector<double> unit_load_solution(int m) {
+  const Csr full = zodtest::laplacian(m, false);
+  const int n = full.n, kd = m, ldab = m + 1, one = 1;
+  std::vector<double> ab(static_cast<std::size_t>(ldab * n), 0.0), b(static_cast<std::size_t>(n), 1.0);
+  for (int i = 1; i <= n; ++i)
+    for (int j = full.ia[i - 1]; j < full.ia[i]; ++j) {
+      const int col = full.ja[j - 1];
+      if (col >= i) ab[static_cast<std::size_t>(kd + i - col + (col - 1) * ldab)] = full.a[j - 1];
+    }
+  int info = 0;
+  dpbsv_("U", &n, &kd, &one, ab.data(), &ldab, b.data(), &n, &info);
+  EXPECT_EQ(info, 0);
+  return b;
+}
+
 // The factor adapts to within 0.03 of the optimum 2 / (1 + sin(pi h)) of the
 // 5-point Laplacian and is written back with CME; SPECR and BETAB are not.
+// The iteration counts are those of the adaptation's schedule: on the
+// 40 x 40 grid with a unit load a new factor waits for a spectral radius
+// that has not fallen by 5e-5 or more since the sweep before (with 5e-4 it
+// would change sooner and stop at 131).
 TEST(Sor, AdaptedFactorApproachesTheOptimum) {
-  for (const int m : {10, 20, 31}) {
+  struct Case {
+    int m;
+    bool unit_load;  // right-hand side 1, else that of the grid solution
+    int iterations;
+  };
+  for (const Case c : {Case{10, false, 40}, Case{20, false, 72}, Case{31, false, 94}, Case{40, true, 163}}) {
+    const int m = c.m;
+    const std::vector<double> ustar = c.unit_load ? unit_load_solution(m) : zodtest::grid_solution(m);
     for (const bool symmetric : {true, false}) {
       Csr s = zodtest::laplacian(m, symmetric);
-      const std::vector<double> ustar = zodtest::grid_solution(m);
-      std::vector<double> rhs = s.times(ustar, symmetric);
+      std::vector<double> rhs = c.unit_load ? std::vector<double>(ustar.size(), 1.0) : s.times(ustar, symmetric);
       std::vector<double> u(ustar.size(), 0.0);
       Solve sol(zodude::sor);
       sol.iparm[0] = 1000;
@@ -60,6 +90,7 @@ TEST(Sor, AdaptedFactorApproachesTheOptimum) {
       sol.run(s, rhs, u);
       const std::string where = "m=" + std::to_string(m) + " sym=" + std::to_string(symmetric);
       ASSERT_EQ(sol.ier, 0) << where;
+      EXPECT_EQ(sol.iparm[0], c.iterations) << where;
       EXPECT_LE(zodtest::rel_error(u, ustar), 2.0 * 5.0e-6) << where;
       const double h = 1.0 / (m + 1);
       EXPECT_NEAR(sol.rparm[4], 2.0 / (1.0 + std::sin(std::numbers::pi * h)), 0.03) << where;

@@ -132,7 +132,8 @@ Csr indefinite(bool symmetric) {
 }
 
 // At the first step of a sequence there are no coefficients to take again:
-// the solve ends without convergence, at that iteration.
+// the solve ends without convergence, at that iteration, and its warning
+// counts the one iteration made, not ITMAX.
 TEST(Ssorcg, ZeroProductAtTheStartOfASequenceEndsWithoutConvergence) {
   for (const bool symmetric : {true, false}) {
     Csr s = indefinite(symmetric);
@@ -149,7 +150,7 @@ TEST(Ssorcg, ZeroProductAtTheStartOfASequenceEndsWithoutConvergence) {
     EXPECT_EQ(text,
               "0*** W A R N I N G ************\n"
               "0    IN ZODUDE ROUTINE SSORCG\n"
-              "     FAILURE TO CONVERGE IN  100 ITERATIONS\n");
+              "     FAILURE TO CONVERGE IN    1 ITERATIONS\n");
   }
 }
 
