@@ -31,7 +31,21 @@
 //          full rows), rssi n + NB, NB the black order in use; every driver
 //          stores its need in IPARM(8)
 //   iparm, rparm   parameter arrays, 12 values each
-//   ier    error code, 0 on success; not written when IPARM(1) <= 0
+//   ier    error code, 0 on success; not written when IPARM(1) <= 0.
+//          With m the method code (jcg 1, jsi 2, sor 3, ssorcg 4, ssorsi 5,
+//          rscg 6, rssi 7): 10m+1 N <= 0, 10m+2 too little workspace,
+//          10m+3 no convergence, 10m+4 (rscg, rssi) unusable black order,
+//          10m+5 malformed row structure: IA(1) not 1, IA decreasing, a
+//          column outside 1..N, in symmetric storage a column below its
+//          row, or a row holding its diagonal twice (a column stored twice
+//          off the diagonal counts as the sum of its entries).  The check
+//          runs before the first step that reads the rows (the row removal,
+//          else the red-black ordering or the scaling), so that N <= 0 and
+//          a short workspace found before it keep their codes; nothing is
+//          changed; the block at LEVEL >= 0 names the row, the position in
+//          JA and the value.  The lengths of ja and a are not passed: an
+//          IA(N+1) beyond the caller's arrays cannot be seen, and rows
+//          reaching there are read as they stand.
 //
 // Preprocessing, for jcg, jsi, sor, ssorcg and ssorsi alike:
 //   IPARM(9) (NB) >= 0    compute the red-black ordering and permute the
