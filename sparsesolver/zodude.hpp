@@ -105,8 +105,12 @@ void rssi(int n, int* ia, int* ja, double* a, double* rhs, double* u, int* iwork
 // sbini prepares empty row lists in ia, ja, a and links (nz positions each),
 // sbsij enters the entry (i, j) with value val (mode: < 0 keep a value
 // already present, 0 replace it, > 0 add to it; ier 0, 700 present, 701 i or
-// j outside 1..n, 702 no room), sbend turns the lists into compressed rows in
-// place, sbagn reopens compressed rows as lists (ier 0, or 703 no room).
+// j outside 1..n, 702 no room, also when the rows are already compressed
+// to capacity), sbend turns the lists into compressed rows in place, sbagn
+// reopens compressed rows as lists (ier 0, 703 no room, 704 not compressed
+// rows: lists, or rows already reopened).  None of them writes outside
+// ia(1..n+1) and positions 1..nz: sbini with n < 0, and sbend with n < 0 or
+// on rows that are not lists, write nothing.
 void sbini(int n, int nz, int* ia, int* ja, double* a, int* links);
 void sbsij(int n, int nz, int* ia, int* ja, double* a, int* links, int i, int j, double val, int mode, int level,
            int nout, int& ier);
