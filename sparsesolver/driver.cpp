@@ -8,7 +8,7 @@
 //
 // The steps, in order: open the call (print level, banner, forced IADAPT,
 // ITMAX <= 0 returns at once), take the parameters (intake or echo, ZETA
-// floor), check the order, check the row structure, remove negligible rows (IREMOVE != 0), check the
+// floor), check the order, remove negligible rows (IREMOVE != 0), check the
 // workspace, order red-black (NB >= 0), scale, iterate, restore the system,
 // analyse the error and write back, close the call.  An early exit (a
 // failing check or preprocessing step, a failing restore of the order)
