@@ -1,11 +1,13 @@
 // jcg on the 5-point Laplacian of a 200 x 200 grid in symmetric storage: CPU
 // time per iteration, beside a plain diagonally preconditioned
-// conjugate-gradient loop over the same compressed rows.
+// conjugate-gradient loop over the same compressed rows, and beside the
+// row-structure check that every driver call makes once.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <vector>
 
+#include "sparsesolver/driver.hpp"
 #include "sparsesolver/zodude.hpp"
 
 namespace {
@@ -131,6 +133,20 @@ void BM_plain_jacobi_cg(benchmark::State& state) {
       benchmark::Counter(iterations, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_plain_jacobi_cg)->Unit(benchmark::kMillisecond);
+
+// The structure check of a driver call on the same rows: one pass over IA
+// and JA.
+void BM_structure_check(benchmark::State& state) {
+  UpperLaplacian s;
+  const zodude::IVec ia{s.ia.data()};
+  const zodude::IVec ja{s.ja.data()};
+  for (auto _ : state) {
+    const zodude::StructureFault f = zodude::find_structure_fault(s.n, ia, ja, 0);
+    if (f.kind != zodude::StructureFault::Kind::none) state.SkipWithError("structure refused");
+    benchmark::DoNotOptimize(f);
+  }
+}
+BENCHMARK(BM_structure_check)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -15,7 +15,13 @@
 // analyse the error and write back, close the call.  An early exit (a
 // failing check or preprocessing step, a failing restore of the order)
 // skips everything up to the close, which stores the code and prints the
-// final echo at level 3 and above.
+// final echo at level 3 and above.  The structure check (code 10 m + 5)
+// runs right before the first step that reads the rows: the row removal
+// when IREMOVE != 0, otherwise the red-black ordering and the scaling
+// (after the workspace check; in the reduced-system drivers the black
+// order, before it).  The checks that read no array (N, and the workspace
+// where it comes first) keep their place and their codes; a refused call
+// leaves IA, JA, A, RHS, U and the workspace as they came.
 //
 // The reduced-system drivers settle the black order before the workspace
 // check, whose requirement depends on it: with NB = IPARM(9) < 0 they
@@ -55,6 +61,13 @@ DriverMessages driver_messages(std::string_view name_view) {
                     "/' ','    ERROR DETECTED IN SUBROUTINE  PERMAT'/' ','    WHICH UNDOES THE RED-BLACK PERMUTATION   '/' ','    IER = ',I5)";
   m.scaling_error =
       fatal + "/' ','    ERROR DETECTED IN SUBROUTINE  SCAL  '/' ','    WHICH SCALES THE SYSTEM   '/' ','    IER = ',I5)";
+  const std::string row = "/' ','    INVALID ROW STRUCTURE IN ROW',I10/' ','    JA(',I10,') =',I11,' IS ";
+  m.first_start = fatal + "/' ','    INVALID ROW STRUCTURE, IA(1) =',I11,' (NOT 1)')";
+  m.decreasing_start =
+      fatal + "/' ','    INVALID ROW STRUCTURE IN ROW',I10/' ','    IA(I+1) =',I11,' IS BELOW IA(I) =',I11)";
+  m.column_outside = fatal + row + "OUTSIDE 1..N')";
+  m.below_diagonal = fatal + row + "BELOW THE DIAGONAL (ISYM = 0)')";
+  m.diagonal_twice = fatal + row + "A SECOND DIAGONAL ENTRY')";
   m.converged = "(/1X,'" + name + "  HAS CONVERGED IN ',I5,' ITERATIONS')";
   m.no_convergence = warning + "/' ','    FAILURE TO CONVERGE IN',I5,' ITERATIONS')";
   m.zeta_refused = fatal + "/' ','    INVALID PARAMETER, RPARM(1) =',D10.3,' (ZETA)'/' ','    THE STOPPING TOLERANCE MUST BE FINITE')";
@@ -155,6 +168,7 @@ struct CallRecord {
   double digit1 = 0.0;
   double digit2 = 0.0;
   bool permuted = false;    // the system is in red-black order for the solve
+  bool structure_checked = false;
   int nb = -1;              // the black order in use
 };
 
@@ -218,13 +232,66 @@ int check_order(const DriverKind& kind, State& st, const DriverCall& c) {
   return kind.code_base + 1;
 }
 
+}  // namespace
+
+StructureFault find_structure_fault(int n, IVec ia, IVec ja, int isym) {
+  using Kind = StructureFault::Kind;
+  if (ia(1) != 1) return {Kind::first_start, 1, 0, ia(1), 0};
+  for (int i = 1; i <= n; ++i) {
+    const int start = ia(i);
+    const int end = ia(i + 1);
+    if (end < start) return {Kind::decreasing_start, i, 0, end, start};
+    const int lowest = isym == 0 ? i : 1;
+    bool diagonal = false;
+    for (int k = start; k < end; ++k) {
+      const int col = ja(k);
+      if (col < 1 || col > n) return {Kind::column_outside, i, k, col, 0};
+      if (col < lowest) return {Kind::below_diagonal, i, k, col, 0};
+      if (col == i) {
+        if (diagonal) return {Kind::diagonal_twice, i, k, col, 0};
+        diagonal = true;
+      }
+    }
+  }
+  return {};
+}
+
+int check_structure(const DriverKind& kind, State& st, const DriverCall& c) {
+  using Kind = StructureFault::Kind;
+  const StructureFault f = find_structure_fault(c.n, c.ia, c.ja, st.ISYM);
+  if (f.kind == Kind::none) return 0;
+  if (st.LEVEL >= 0) {
+    const DriverMessages& m = kind.messages;
+    switch (f.kind) {
+      case Kind::first_start: out(st, m.first_start, f.value); break;
+      case Kind::decreasing_start: out(st, m.decreasing_start, f.row, f.value, f.start); break;
+      case Kind::column_outside: out(st, m.column_outside, f.row, f.position, f.value); break;
+      case Kind::below_diagonal: out(st, m.below_diagonal, f.row, f.position, f.value); break;
+      case Kind::diagonal_twice: out(st, m.diagonal_twice, f.row, f.position, f.value); break;
+      case Kind::none: break;
+    }
+  }
+  return kind.code_base + 5;
+}
+
+namespace {
+
+// The structure check, once per call, right before the first step that
+// reads the rows.
+int check_structure_once(const DriverKind& kind, State& st, const DriverCall& c, CallRecord& r) {
+  if (r.structure_checked) return 0;
+  r.structure_checked = true;
+  return check_structure(kind, st, c);
+}
+
 // The removal writes IWORK(1..N) and WORK(1..N): with NW < N the call ends
 // with the workspace code before it (every driver needs at least N reals,
 // so the check fails there), reporting the requirement for the black order
 // nb.
-int remove_rows(const DriverKind& kind, State& st, const DriverCall& c, int nb) {
+int remove_rows(const DriverKind& kind, State& st, const DriverCall& c, CallRecord& r, int nb) {
   if (c.iparm(10) == 0) return 0;
   if (c.nw < c.n) return check_workspace(kind, st, c, workspace_need(kind, st, c.n, nb));
+  if (const int code = check_structure_once(kind, st, c, r); code != 0) return code;
   ivfill(c.n, c.iwork, 0);
   vfill(c.n, c.work, 0.0);
   int code = 0;
@@ -337,8 +404,9 @@ void run_driver(const DriverKind& kind, State& st, const DriverCall& c, int& ier
   CallRecord r = take_parameters(kind, st, c);
   r.code = check_parameters(kind, st, c);
   if (r.code == 0) r.code = check_order(kind, st, c);
-  if (r.code == 0) r.code = remove_rows(kind, st, c, r.nb);
+  if (r.code == 0) r.code = remove_rows(kind, st, c, r, r.nb);
   if (r.code == 0) r.code = check_workspace(kind, st, c, workspace_need(kind, st, c.n, r.nb));
+  if (r.code == 0) r.code = check_structure_once(kind, st, c, r);
   if (r.code == 0) r.code = order_red_black(kind, st, c, r);
   if (r.code == 0) r.code = scale_system(kind, st, c);
   if (r.code == 0) {
@@ -406,7 +474,8 @@ void run_reduced_driver(const DriverKind& kind, State& st, const DriverCall& cal
   if (r.code == 0) r.code = check_order(kind, st, call);
   // Short of workspace for the removal, the requirement reported is that of
   // the declared black order, or of N black points when it is to be computed.
-  if (r.code == 0) r.code = remove_rows(kind, st, call, r.nb >= 0 ? r.nb : call.n);
+  if (r.code == 0) r.code = remove_rows(kind, st, call, r, r.nb >= 0 ? r.nb : call.n);
+  if (r.code == 0) r.code = check_structure_once(kind, st, call, r);
   if (r.code == 0) r.code = settle_black_order(kind, st, call, r);
   DriverCall c = call;
   c.nb = r.nb;

@@ -43,6 +43,12 @@ struct DriverMessages {
   std::string permutation_error;  // IER
   std::string restore_error;      // IER
   std::string scaling_error;      // IER
+  // The malformed row structure (code 10 m + 5), one layout per fault.
+  std::string first_start;        // IA(1)
+  std::string decreasing_start;   // row, IA(row+1), IA(row)
+  std::string column_outside;     // row, position, JA there
+  std::string below_diagonal;     // row, position, JA there
+  std::string diagonal_twice;     // row, position, JA there
   std::string converged;          // ITER
   std::string no_convergence;     // ITMAX, or the iterations made when stopped before it
   std::string zeta_refused;       // RPARM(1)
@@ -55,6 +61,7 @@ DriverMessages driver_messages(std::string_view name);
 struct DriverKind {
   int method = 0;       // method code of the intake, echo and report
   int code_base = 0;    // 10 * method: +1 invalid order, +2 workspace, +3 no convergence,
+                        // +5 malformed row structure,
                         // +6 invalid parameter (ZETA = +inf, OMEGA outside (0, 2))
   bool banner = false;  // prints its banner at level 1
   bool ssor = false;    // symmetric-SOR driver: IADAPT forced to 2 with red-black ordering
@@ -110,6 +117,31 @@ inline DriverCall driver_call(int n, int* ia, int* ja, double* a, double* rhs, d
 }
 
 // --- steps of the frame that other driver sequences reuse -------------------
+
+// The first fault of a row structure that would make a driver read outside
+// IA, JA or its vectors, or read the matrix otherwise than it is meant:
+// IA(1) other than 1, a row whose end lies before its start, a column
+// outside 1..N, in symmetric storage (isym = 0) a column below the row, a
+// second diagonal entry in a row (the scaling and the row removal take the
+// first one as the diagonal, the kernels the second as a coupling).  Rows
+// without their diagonal are left to the scaling and the row removal, which
+// refuse them; a column stored twice off the diagonal is read by every
+// kernel as the sum of its entries and is left as it is.  Rows are checked
+// in order, each row's start before its entries are read, so only
+// IA(1..N+1) and JA(1..IA(N+1)-1) are read.
+struct StructureFault {
+  enum class Kind { none, first_start, decreasing_start, column_outside, below_diagonal, diagonal_twice };
+  Kind kind = Kind::none;
+  int row = 0;       // the row at fault (1 for IA(1))
+  int position = 0;  // the position in JA at fault
+  int value = 0;     // IA(1), IA(row+1) or JA(position)
+  int start = 0;     // IA(row), for a decreasing start
+};
+StructureFault find_structure_fault(int n, IVec ia, IVec ja, int isym);
+
+// The structure check of a driver call (N >= 1): code 10 m + 5 with its
+// block at level 0 and above, or 0.
+int check_structure(const DriverKind& kind, State& st, const DriverCall& c);
 
 // The driver's workspace requirement, clamped to the 32-bit range (a value
 // beyond it is more than any NW can give).

@@ -22,10 +22,25 @@
 //   nout   output unit (every unit is the console)
 //   ier    sbsij: 0 entered, 700 already present (treated by mode),
 //          701 i or j outside 1..n, 702 no free position;
-//          sbagn: 0, or 703 when no free position would remain
+//          sbagn: 0, 703 when no free position would remain, 704 when the
+//          structure is not in compressed form
 //
 // A row keeps its columns in the order they were first entered, in list and
 // compressed form alike.  The routines keep no state of their own.
+//
+// Nothing is written outside ia(1..n+1) and positions 1..nz, whatever state
+// the arrays are in:
+//   sbini  with n < 0 writes nothing (there are no row starts to set).
+//   sbsij  follows and fills positions within 1..nz only: a free position
+//          outside them, as in rows already compressed to capacity
+//          (ia(n+1) = nz + 1), gives 702 as for a full structure, and a
+//          walk along a row stops at a link outside them.
+//   sbend  with n < 0, or with ia not in list form (ia(n+1) outside 0..nz,
+//          or a row start neither -i nor a position above ia(n+1): rows
+//          already compressed, for one), writes nothing.
+//   sbagn  with n < 0, or with ia not in compressed form (ia(1) not 1, or
+//          ia decreasing: lists, or a structure already reopened), writes
+//          nothing but ier = 704, with its record at level >= 0.
 #include "sparsesolver/package.hpp"
 #include "sparsesolver/zodude.hpp"
 
@@ -53,9 +68,32 @@ int advance_top(IVec links, int top, int maxtop) {
   return top;
 }
 
+// Whether ia holds lists: a next free position within 0..nz, and every row
+// start either -i (no entry) or a position in use above it.
+bool in_list_form(int n, int nz, IVec ia) {
+  const int free_top = ia(n + 1);
+  if (free_top < 0 || free_top > nz) return false;
+  for (int i = 1; i <= n; ++i) {
+    const int start = ia(i);
+    if (start != -i && (start <= free_top || start > nz)) return false;
+  }
+  return true;
+}
+
+// The first i in 1..n+1 whose IA(i) breaks the compressed form (IA(1) = 1,
+// IA non-decreasing); -1 for n < 0; 0 when ia holds compressed rows.
+int first_uncompressed_row(int n, IVec ia) {
+  if (n < 0) return -1;
+  if (ia(1) != 1) return 1;
+  for (int i = 1; i <= n; ++i)
+    if (ia(i + 1) < ia(i)) return i + 1;
+  return 0;
+}
+
 }  // namespace
 
 void sbini(int n, int nz, int* ia_, int* ja_, double* a_, int* links_) {
+  if (n < 0) return;
   const IVec ia{ia_};
   const IVec ja{ja_};
   const DVec a{a_};
@@ -65,7 +103,7 @@ void sbini(int n, int nz, int* ia_, int* ja_, double* a_, int* links_) {
   for (int p = 1; p <= nz; ++p) clear_position(ja, a, links, p);
 }
 
-void sbsij(int n, int /*nz*/, int* ia_, int* ja_, double* a_, int* links_, int i, int j, double val, int mode,
+void sbsij(int n, int nz, int* ia_, int* ja_, double* a_, int* links_, int i, int j, double val, int mode,
            int level, int /*nout*/, int& ier) {
   const IVec ia{ia_};
   const IVec ja{ja_};
@@ -81,36 +119,33 @@ void sbsij(int n, int /*nz*/, int* ia_, int* ja_, double* a_, int* links_, int i
     return;
   }
 
+  const auto inside = [nz](int p) { return p >= 1 && p <= nz; };
   // Position that will link to the new entry; 0 when the row is empty.
   int last = 0;
-  if (ia(i) > 0) {
-    for (int p = ia(i);; p = links(p)) {
-      if (ja(p) == j) {
-        ier = 700;
-        if (mode < 0) {
-          if (level >= 1)
-            rt::write(rt::console(),
-                      "('0','*** W A R N I N G ************'/'0','    IN ZODUDE ROUTINE SBSIJ   '/' ','    IER = ',I10/' ','    ( ',I10,' , ',I10,' )'/' ','    ENTRY ALREADY SET AND IS LEFT AS ',D15.8)",
-                      ier, i, j, a(p));
-          return;
-        }
-        const double updated = mode == 0 ? val : a(p) + val;
+  for (int p = ia(i); inside(p); p = links(p)) {
+    if (ja(p) == j) {
+      ier = 700;
+      if (mode < 0) {
         if (level >= 1)
           rt::write(rt::console(),
-                    "('0','*** W A R N I N G ************'/'0','    IN ZODUDE ROUTINE SBSIJ   '/' ','    IER = ',I10/' ','    ( ',I10,' , ',I10,' )'/' ','    ENTRY ALREADY SET - CURRENT VALUE OF',D15.8/' ','                                RESET TO',D15.8)",
-                    ier, i, j, a(p), updated);
-        a(p) = updated;
+                    "('0','*** W A R N I N G ************'/'0','    IN ZODUDE ROUTINE SBSIJ   '/' ','    IER = ',I10/' ','    ( ',I10,' , ',I10,' )'/' ','    ENTRY ALREADY SET AND IS LEFT AS ',D15.8)",
+                    ier, i, j, a(p));
         return;
       }
-      if (links(p) <= 0) {
-        last = p;
-        break;
-      }
+      const double updated = mode == 0 ? val : a(p) + val;
+      if (level >= 1)
+        rt::write(rt::console(),
+                  "('0','*** W A R N I N G ************'/'0','    IN ZODUDE ROUTINE SBSIJ   '/' ','    IER = ',I10/' ','    ( ',I10,' , ',I10,' )'/' ','    ENTRY ALREADY SET - CURRENT VALUE OF',D15.8/' ','                                RESET TO',D15.8)",
+                  ier, i, j, a(p), updated);
+      a(p) = updated;
+      return;
     }
+    last = p;
+    if (links(p) <= 0) break;
   }
 
   const int q = ia(n + 1);
-  if (q < 1) {
+  if (!inside(q)) {
     ier = 702;
     if (level >= 0)
       rt::write(rt::console(),
@@ -140,10 +175,12 @@ void sbend(int n, int nz, int* ia_, int* ja_, double* a_, int* links_) {
   const DVec a{a_};
   const IVec links{links_};
 
-  if (n < 1) {
+  if (n < 0) return;
+  if (n == 0) {
     ia(1) = 1;
     return;
   }
+  if (!in_list_form(n, nz, ia)) return;
   int next = 1;
   int top = ia(n + 1) + 1;
   const int maxtop = nz - ia(n + 1) + 1;
@@ -207,6 +244,20 @@ void sbagn(int n, int nz, int* ia_, int* ja_, double* a_, int* links_, int level
   const DVec a{a_};
   const IVec links{links_};
 
+  if (const int row = first_uncompressed_row(n, ia); row != 0) {
+    ier = 704;
+    if (level >= 0) {
+      if (n < 0)
+        rt::write(rt::console(),
+                  "('0','*** F A T A L     E R R O R ************'/'0','    IN ZODUDE ROUTINE SBAGN   '/' ','    IER = ',I10/' ','    NO ROWS TO REOPEN, N =',I10)",
+                  ier, n);
+      else
+        rt::write(rt::console(),
+                  "('0','*** F A T A L     E R R O R ************'/'0','    IN ZODUDE ROUTINE SBAGN   '/' ','    IER = ',I10/' ','    ROWS NOT IN COMPRESSED FORM AT IA(',I10,') =',I11)",
+                  ier, row, ia(row));
+    }
+    return;
+  }
   const int now = ia(n + 1) - 1;
   const int nadd = nz - now;
   if (nadd <= 0) {

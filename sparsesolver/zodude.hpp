@@ -31,11 +31,24 @@
 //          full rows), rssi n + NB, NB the black order in use; every driver
 //          stores its need in IPARM(8)
 //   iparm, rparm   parameter arrays, 12 values each
-//   ier    error code, 0 on success; not written when IPARM(1) <= 0;
-//          10 m + 6 (m the method code: jcg 1, jsi 2, sor 3, ssorcg 4,
-//          ssorsi 5, rscg 6, rssi 7): a parameter refused before any array
-//          is touched, RPARM(1) (ZETA) = +inf in every driver, RPARM(5)
-//          (OMEGA) outside (0, 2) in sor, ssorcg and ssorsi whatever IADAPT
+//   ier    error code, 0 on success; not written when IPARM(1) <= 0.
+//          With m the method code (jcg 1, jsi 2, sor 3, ssorcg 4, ssorsi 5,
+//          rscg 6, rssi 7): 10m+1 N <= 0, 10m+2 too little workspace,
+//          10m+3 no convergence, 10m+4 (rscg, rssi) unusable black order,
+//          10m+5 malformed row structure: IA(1) not 1, IA decreasing, a
+//          column outside 1..N, in symmetric storage a column below its
+//          row, or a row holding its diagonal twice (a column stored twice
+//          off the diagonal counts as the sum of its entries).  The check
+//          runs before the first step that reads the rows (the row removal,
+//          else the red-black ordering or the scaling), so that N <= 0 and
+//          a short workspace found before it keep their codes; nothing is
+//          changed; the block at LEVEL >= 0 names the row, the position in
+//          JA and the value.  The lengths of ja and a are not passed: an
+//          IA(N+1) beyond the caller's arrays cannot be seen, and rows
+//          reaching there are read as they stand.
+//          10m+6 a parameter refused before any array is touched:
+//          RPARM(1) (ZETA) = +inf in every driver, RPARM(5) (OMEGA) outside
+//          (0, 2) in sor, ssorcg and ssorsi whatever IADAPT.
 //
 // Preprocessing, for jcg, jsi, sor, ssorcg and ssorsi alike:
 //   IPARM(9) (NB) >= 0    compute the red-black ordering and permute the
@@ -101,8 +114,12 @@ void rssi(int n, int* ia, int* ja, double* a, double* rhs, double* u, int* iwork
 // sbini prepares empty row lists in ia, ja, a and links (nz positions each),
 // sbsij enters the entry (i, j) with value val (mode: < 0 keep a value
 // already present, 0 replace it, > 0 add to it; ier 0, 700 present, 701 i or
-// j outside 1..n, 702 no room), sbend turns the lists into compressed rows in
-// place, sbagn reopens compressed rows as lists (ier 0, or 703 no room).
+// j outside 1..n, 702 no room, also when the rows are already compressed
+// to capacity), sbend turns the lists into compressed rows in place, sbagn
+// reopens compressed rows as lists (ier 0, 703 no room, 704 not compressed
+// rows: lists, or rows already reopened).  None of them writes outside
+// ia(1..n+1) and positions 1..nz: sbini with n < 0, and sbend with n < 0 or
+// on rows that are not lists, write nothing.
 void sbini(int n, int nz, int* ia, int* ja, double* a, int* links);
 void sbsij(int n, int nz, int* ia, int* ja, double* a, int* links, int i, int j, double val, int mode, int level,
            int nout, int& ier);

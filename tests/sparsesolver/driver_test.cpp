@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -1021,6 +1023,236 @@ TEST(DriverLegend, EigenvalueLineOnlyWhileAdaptive) {
     const std::size_t at = text.find(c.before);
     ASSERT_NE(at, std::string::npos);
     EXPECT_EQ(text.substr(at + c.before.size(), c.legend.size()), c.legend) << "IADAPT " << c.iadapt;
+  }
+}
+
+// ---------------------------------------------------------------- row structure
+
+// All seven drivers, for the checks that every one of them makes.
+struct AnyDriver {
+  const char* name;
+  Driver driver;
+  int code;
+  bool banner;
+  bool reduced;
+};
+
+const AnyDriver all_drivers[] = {
+    {"JCG", zodude::jcg, 1, true, false},       {"JSI", zodude::jsi, 2, true, false},
+    {"SOR", zodude::sor, 3, true, false},       {"SSORCG", zodude::ssorcg, 4, false, false},
+    {"SSORSI", zodude::ssorsi, 5, false, false}, {"RSCG", zodude::rscg, 6, true, true},
+    {"RSSI", zodude::rssi, 7, true, true},
+};
+
+// The tridiagonal 4 x 4 system of the error tables, in symmetric storage
+// (IA = 1 3 5 7 8, JA = 1 2 2 3 3 4 4) or full rows
+// (IA = 1 3 6 9 11, JA = 1 2 1 2 3 2 3 4 3 4).
+Csr tridiagonal4_in(bool symmetric) {
+  if (!symmetric) return tridiagonal4();
+  Csr s;
+  s.n = 4;
+  s.ia.push_back(1);
+  for (int i = 1; i <= 4; ++i) {
+    s.add(i, 4.0);
+    if (i < 4) s.add(i + 1, -1.0);
+    s.end_row();
+  }
+  return s;
+}
+
+std::string printed(const char* layout, long long a, long long b = 0, long long c = 0) {
+  char line[160];
+  std::snprintf(line, sizeof line, layout, a, b, c);
+  return line;
+}
+
+// The fault lines of the structure block.
+std::string column_fault(int row, int position, int value, const char* what) {
+  return printed("     INVALID ROW STRUCTURE IN ROW%10lld\n", row) +
+         printed("     JA(%10lld) =%11lld IS ", position, value) + what + "\n";
+}
+
+struct StructureCase {
+  const char* what;
+  bool symmetric_only;
+  std::function<void(Csr&)> spoil;
+  // The fault lines for the storage (symmetric or full rows).
+  std::function<std::string(bool symmetric)> lines;
+};
+
+std::vector<StructureCase> structure_cases() {
+  std::vector<StructureCase> cases;
+  // A column outside 1..N as the second entry of row 1 (both storages).
+  for (const int bad : {0, -1, -3, 5, INT_MAX, INT_MIN})
+    cases.push_back({"column", false, [bad](Csr& s) { s.ja[1] = bad; },
+                     [bad](bool) { return column_fault(1, 2, bad, "OUTSIDE 1..N"); }});
+  cases.push_back({"column N+1 in the last row", false, [](Csr& s) { s.ja.back() = 5; },
+                   [](bool sym) { return column_fault(4, sym ? 7 : 10, 5, "OUTSIDE 1..N"); }});
+  for (const int first : {0, -5})
+    cases.push_back({"IA(1)", false, [first](Csr& s) { s.ia[0] = first; }, [first](bool) {
+                       return printed("     INVALID ROW STRUCTURE, IA(1) =%11lld (NOT 1)\n", first);
+                     }});
+  // Row 2 ends before it starts; IA(N+1) left at 0.
+  cases.push_back({"IA decreasing", false, [](Csr& s) { s.ia[2] = s.ia[1] - 1; }, [](bool sym) {
+                     return printed("     INVALID ROW STRUCTURE IN ROW%10lld\n", 2) +
+                            printed("     IA(I+1) =%11lld IS BELOW IA(I) =%11lld\n", sym ? 2 : 2, 3);
+                   }});
+  cases.push_back({"IA(N+1) = 0", false, [](Csr& s) { s.ia[4] = 0; }, [](bool sym) {
+                     return printed("     INVALID ROW STRUCTURE IN ROW%10lld\n", 4) +
+                            printed("     IA(I+1) =%11lld IS BELOW IA(I) =%11lld\n", 0, sym ? 7 : 9);
+                   }});
+  // Row 2's last entry (column 3) turned into a second diagonal entry:
+  // position 4 in symmetric storage, 5 in full rows.
+  cases.push_back({"diagonal twice", false, [](Csr& s) { s.ja[static_cast<std::size_t>(s.ia[2] - 2)] = 2; },
+                   [](bool sym) { return column_fault(2, sym ? 4 : 5, 2, "A SECOND DIAGONAL ENTRY"); }});
+  // Row 2's column 3 turned into column 1: below the diagonal.
+  cases.push_back({"below the diagonal", true, [](Csr& s) { s.ja[3] = 1; },
+                   [](bool) { return column_fault(2, 4, 1, "BELOW THE DIAGONAL (ISYM = 0)"); }});
+  return cases;
+}
+
+// Every driver, in both storages, with the plain sequence, with row removal
+// and with red-black ordering (declared for the reduced-system drivers):
+// a malformed structure gives 10 m + 5 with its block at level 0 and above
+// and leaves the system, the initial guess and both workspaces as they came
+// (before the check, these calls read outside IA, JA or the workspace).
+TEST(DriverStructure, MalformedRowsAreRefusedBeforeAnythingIsTouched) {
+  enum Variant { plain, removal, red_black };
+  for (const AnyDriver& d : all_drivers)
+    for (const bool symmetric : {true, false})
+      for (const StructureCase& c : structure_cases()) {
+        if (c.symmetric_only && !symmetric) continue;
+        for (const Variant v : {plain, removal, red_black})
+          for (const int level : {-1, 0, 1}) {
+            const std::string where = std::string(d.name) + " " + c.what + (symmetric ? " sym" : " full") +
+                                      " variant " + std::to_string(v) + " level " + std::to_string(level);
+            Csr s = tridiagonal4_in(symmetric);
+            c.spoil(s);
+            const Csr before = s;
+            std::vector<double> rhs = {1.0, 2.0, 3.0, 4.0}, u = {0.5, -0.5, 0.25, -0.25};
+            const std::vector<double> rhs_in = rhs, u_in = u;
+            Solve sol(d.driver);
+            sol.iparm[1] = level;
+            sol.iparm[4] = symmetric ? 0 : 1;
+            if (v == removal) sol.iparm[9] = 1;
+            if (v == red_black) sol.iparm[8] = d.reduced ? 2 : 0;
+            const std::string text = capture_stdout([&] { sol.run(s, rhs, u); });
+            EXPECT_EQ(sol.ier, 10 * d.code + 5) << where;
+            const std::string block = level >= 0 ? fatal_head(d) + c.lines(symmetric) : std::string();
+            EXPECT_EQ(text, banner_of(d, level) + block) << where;
+            EXPECT_EQ(s.ia, before.ia) << where;
+            EXPECT_EQ(s.ja, before.ja) << where;
+            EXPECT_EQ(s.a, before.a) << where;
+            EXPECT_EQ(rhs, rhs_in) << where;
+            EXPECT_EQ(u, u_in) << where;
+            EXPECT_EQ(sol.iwork, std::vector<int>(12, 12345)) << where;
+            EXPECT_TRUE(std::all_of(sol.work.begin(), sol.work.end(), [](double w) { return w == 0.0; })) << where;
+          }
+      }
+}
+
+// A column index of N+1 (an off-by-one of the caller) in a red row's
+// coupling of the 5-point Laplacian in declared red-black order (the red
+// points first, 18 black): the reduced-system drivers took it for a black
+// point and read one past the diagonal and the black unknowns (here to a
+// NaN solution and 63; on other systems to 0 with a wrong solution); now
+// the call is refused and U is the initial guess.
+TEST(DriverStructure, ColumnBeyondTheOrderIsNoSuccessOfTheReducedDrivers) {
+  for (const AnyDriver& d : {all_drivers[5], all_drivers[6]})
+    for (const bool symmetric : {true, false}) {
+      const std::vector<int> order = zodtest::red_black_order(6);
+      Csr s = zodtest::reordered(zodtest::laplacian(6, false), order, symmetric);
+      const std::vector<double> ustar = zodtest::reordered(zodtest::grid_solution(6), order);
+      std::vector<double> rhs = s.times(ustar, symmetric), u(36, 0.0);
+      // The last entry of red row 8, a coupling to a black point.
+      s.ja[static_cast<std::size_t>(s.ia[8] - 2)] = 37;
+      Solve sol(d.driver);
+      sol.iparm[0] = 1000;
+      sol.iparm[4] = symmetric ? 0 : 1;
+      sol.iparm[8] = 18;
+      const std::string text = capture_stdout([&] { sol.run(s, rhs, u); });
+      EXPECT_EQ(sol.ier, 10 * d.code + 5) << d.name << " sym " << symmetric;
+      EXPECT_NE(text.find("     INVALID ROW STRUCTURE IN ROW         8\n"), std::string::npos) << text;
+      EXPECT_EQ(u, std::vector<double>(36, 0.0));
+    }
+}
+
+// What the package reads correctly stays accepted: a coupling stored as two
+// entries of the same column (each kernel sums them) solves the summed
+// system in every driver and storage, and a row without its diagonal is
+// still refused by the scaling (402), not by the structure check.
+TEST(DriverStructure, WhatThePackageReadsRightIsStillAccepted) {
+  for (const AnyDriver& d : all_drivers)
+    for (const bool symmetric : {true, false}) {
+      const std::string where = std::string(d.name) + (symmetric ? " sym" : " full");
+      const Csr whole = zodtest::laplacian(6, symmetric);
+      Csr split;  // every row's first off-diagonal entry as two halves
+      split.n = whole.n;
+      split.ia.push_back(1);
+      for (int i = 1; i <= whole.n; ++i) {
+        bool done = false;
+        for (int k = whole.ia[i - 1]; k < whole.ia[i]; ++k) {
+          const int col = whole.ja[k - 1];
+          const double v = whole.a[k - 1];
+          if (col != i && !done) {
+            split.add(col, 0.5 * v);
+            split.add(col, 0.5 * v);
+            done = true;
+          } else {
+            split.add(col, v);
+          }
+        }
+        split.end_row();
+      }
+      const std::vector<double> ustar = zodtest::grid_solution(6);
+      std::vector<double> rhs = whole.times(ustar, symmetric), u(36, 0.0);
+      const std::vector<double> ref = dense_solve(dense(whole, symmetric), rhs);
+      Solve sol(d.driver);
+      sol.iparm[0] = 1000;
+      sol.iparm[4] = symmetric ? 0 : 1;
+      sol.rparm[0] = 1e-8;
+      sol.run(split, rhs, u);
+      EXPECT_EQ(sol.ier, 0) << where;
+      EXPECT_LE(zodtest::rel_error(u, ref), 1e-6) << where;
+
+      Csr nodiag = tridiagonal4_in(symmetric);  // row 1 without its diagonal entry (the first)
+      nodiag.ja.erase(nodiag.ja.begin());
+      nodiag.a.erase(nodiag.a.begin());
+      for (std::size_t r = 1; r < nodiag.ia.size(); ++r) --nodiag.ia[r];
+      std::vector<double> rhs4(4, 1.0), u4(4, 0.0);
+      Solve sol4(d.driver);
+      sol4.iparm[1] = -1;
+      sol4.iparm[4] = symmetric ? 0 : 1;
+      sol4.run(nodiag, rhs4, u4);
+      EXPECT_EQ(sol4.ier, 402) << where;
+    }
+}
+
+// Where the check stands in the sequence: ITMAX = 0 still returns at once
+// (IER unchanged, nothing printed), N = 0 still gives 10 m + 1; a short
+// workspace found before the check keeps its code (the drivers with their
+// own ordering check the workspace first, the reduced-system drivers, whose
+// need depends on the black order, after it).
+TEST(DriverStructure, TheCheckKeepsThePlaceOfTheOtherChecks) {
+  for (const AnyDriver& d : all_drivers) {
+    Csr s = tridiagonal4_in(false);
+    s.ia[0] = 0;
+    std::vector<double> rhs(4, 1.0), u(4, 0.0);
+    Solve sol(d.driver);
+    sol.iparm[0] = 0;
+    EXPECT_EQ(capture_stdout([&] { sol.run(s, rhs, u); }), "") << d.name;
+    EXPECT_EQ(sol.ier, -7) << d.name;
+
+    sol.iparm[0] = 100;
+    sol.iparm[1] = -1;
+    Csr none = s;
+    none.n = 0;
+    sol.run(none, rhs, u);
+    EXPECT_EQ(sol.ier, 10 * d.code + 1) << d.name;
+
+    sol.iparm[4] = 1;
+    sol.run(s, rhs, u, 1);
+    EXPECT_EQ(sol.ier, 10 * d.code + (d.reduced ? 5 : 2)) << d.name;
   }
 }
 

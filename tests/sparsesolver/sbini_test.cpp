@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
 #include <tuple>
@@ -338,6 +339,109 @@ TEST(SparseBuild, ReopeningAFullStructureChangesNothing) {
   EXPECT_TRUE(b == before);
   EXPECT_EQ(qvtest::capture_stdout([&] { ier = b.agn(-1); }), "");
   EXPECT_EQ(ier, 703);
+}
+
+// With a negative order there are no row starts: sbini and sbend write
+// nothing (the row-start array's neighbours stay as they were), sbsij
+// refuses every index, sbagn returns 704.
+TEST(SparseBuild, NegativeOrderWritesNothing) {
+  std::vector<int> around(8, 77), ja(3, 77), links(3, 77);
+  std::vector<double> a(3, 77.0);
+  int* const ia = around.data() + 4;  // IA(n+1) for n = -2 would be around[2]
+  const auto same = [&] {
+    return around == std::vector<int>(8, 77) && ja == std::vector<int>(3, 77) && links == ja &&
+           a == std::vector<double>(3, 77.0);
+  };
+  zodude::sbini(-2, 3, ia, ja.data(), a.data(), links.data());
+  EXPECT_TRUE(same());
+  zodude::sbend(-2, 3, ia, ja.data(), a.data(), links.data());
+  EXPECT_TRUE(same());
+  int ier = -1;
+  zodude::sbsij(-2, 3, ia, ja.data(), a.data(), links.data(), 1, 1, 5.0, 0, -1, 6, ier);
+  EXPECT_EQ(ier, 701);
+  EXPECT_EQ(qvtest::capture_stdout(
+                [&] { zodude::sbagn(-2, 3, ia, ja.data(), a.data(), links.data(), 0, 6, ier); }),
+            kFatal + "0    IN ZODUDE ROUTINE SBAGN   \n     IER =        704\n     NO ROWS TO REOPEN, N =        -2\n");
+  EXPECT_EQ(ier, 704);
+  EXPECT_TRUE(same());
+}
+
+// Rows compressed to capacity (IA(N+1) = NZ + 1, and here IA(3) = NZ + 1
+// for the empty row 3) have no free position: a new entry gives 702, in a
+// row with entries and in the empty row alike, and nothing is written
+// (the arrays are exactly NZ long).
+TEST(SparseBuild, RowsCompressedToCapacityTakeNoNewEntry) {
+  const std::string record = kFatal + kInSbsij + "     IER =        702\n" + kNoRoom;
+  for (const auto& [i, j] : std::vector<std::pair<int, int>>{{1, 3}, {3, 3}, {2, 1}}) {
+    Build b(3, 3);
+    b.fill({{1, 1, 11.0}, {1, 2, 12.0}, {2, 2, 22.0}});
+    b.end();
+    ASSERT_EQ(b.ia, (std::vector<int>{1, 3, 4, 4}));
+    const Build before = b;
+    int ier = -1;
+    EXPECT_EQ(qvtest::capture_stdout([&] { ier = b.sij(i, j, 9.0, 0, 0); }), record) << i << "," << j;
+    EXPECT_EQ(ier, 702);
+    EXPECT_TRUE(b == before) << i << "," << j;
+  }
+}
+
+// sbagn on rows that are not in compressed form returns 704 and writes
+// nothing: rows already reopened (IA(1) = 3), lists straight from the
+// build (IA(1) = 5, the first entry's position; or -1 for an empty row 1),
+// and row starts that decrease after IA(1) = 1.
+TEST(SparseBuild, ReopeningRowsThatAreNotCompressedChangesNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(Build&)> prepare;
+    int index, value;
+  };
+  const std::vector<Case> cases = {
+      {"reopened twice",
+       [](Build& b) {
+         b.fill({{1, 1, 11.0}, {1, 2, 12.0}, {2, 2, 22.0}});
+         b.end();
+         ASSERT_EQ(b.agn(), 0);
+         ASSERT_EQ(b.ia, (std::vector<int>{3, 5, -3, 2}));
+       },
+       1, 3},
+      {"lists", [](Build& b) { b.fill({{1, 1, 11.0}, {2, 2, 22.0}}); }, 1, 5},
+      {"lists, row 1 empty", [](Build& b) { b.fill({{2, 2, 22.0}}); }, 1, -1},
+      {"decreasing",
+       [](Build& b) {
+         b.fill({{1, 1, 11.0}, {1, 2, 12.0}, {2, 2, 22.0}});
+         b.end();
+         b.IA(3) = 2;
+       },
+       3, 2},
+  };
+  for (const Case& c : cases) {
+    Build b(3, 5);
+    c.prepare(b);
+    const Build before = b;
+    int ier = -1;
+    char line[80];
+    std::snprintf(line, sizeof line, "     ROWS NOT IN COMPRESSED FORM AT IA(%10d) =%11d\n", c.index, c.value);
+    EXPECT_EQ(qvtest::capture_stdout([&] { ier = b.agn(0); }),
+              kFatal + "0    IN ZODUDE ROUTINE SBAGN   \n     IER =        704\n" + line)
+        << c.what;
+    EXPECT_EQ(ier, 704) << c.what;
+    EXPECT_TRUE(b == before) << c.what;
+    EXPECT_EQ(qvtest::capture_stdout([&] { ier = b.agn(-1); }), "") << c.what;
+  }
+}
+
+// sbend on rows already compressed writes nothing, also at capacity with
+// an empty last row (whose start NZ + 1 lies past the arrays).
+TEST(SparseBuild, ClosingRowsThatAreNoListsChangesNothing) {
+  for (const int nz : {3, 5}) {
+    Build b(3, nz);
+    b.fill({{1, 1, 11.0}, {1, 2, 12.0}, {2, 2, 22.0}});
+    b.end();
+    const Build closed = b;
+    b.end();
+    EXPECT_TRUE(b == closed) << nz;
+    EXPECT_EQ(b.compressed(), (Rows{{{1, 11.0}, {2, 12.0}}, {{2, 22.0}}, {}}));
+  }
 }
 
 }  // namespace
