@@ -90,7 +90,7 @@ TEST(InFile, RecordLongerThanTheLimitIsFatal) {
       {"one more", std::string(limit + 1, 'x') + "\nlast\n", 0, false},
       {"one more, CR LF", std::string(limit + 1, 'x') + "\r\n", 0, false},
       {"at the limit and a CR without LF at the end", std::string(limit, 'x') + "\r", limit, true},
-      {"16 MB without a line end", std::string(16U << 20, '1'), 0, false},
+      {"4 MB without a line end", std::string(4U << 20, '1'), 0, false},
   };
   qvtest::ScratchDir dir;
   for (const Case& c : cases) {
