@@ -1,4 +1,4 @@
-// available_memory: physical memory, address-space limit, control group.
+// available_memory: memory available now, address-space limit, control group.
 #include "runtime/available_memory.hpp"
 
 #include <sys/resource.h>
@@ -59,6 +59,29 @@ std::string read_text(const char* path) {
 
 }  // namespace
 
+std::optional<std::uint64_t> meminfo_available(std::string_view meminfo) {
+  constexpr std::string_view key = "MemAvailable:";
+  while (!meminfo.empty()) {
+    const std::size_t end = meminfo.find('\n');
+    std::string_view line = meminfo.substr(0, end);
+    meminfo.remove_prefix(end == std::string_view::npos ? meminfo.size() : end + 1);
+    if (line.substr(0, key.size()) != key) continue;
+    line.remove_prefix(key.size());
+    while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+    std::uint64_t kb = 0;
+    const auto r = std::from_chars(line.data(), line.data() + line.size(), kb);
+    if (r.ec != std::errc() || r.ptr == line.data()) return std::nullopt;
+    std::string_view unit(r.ptr, static_cast<std::size_t>(line.data() + line.size() - r.ptr));
+    while (!unit.empty() && unit.front() == ' ') unit.remove_prefix(1);
+    while (!unit.empty() && unit.back() == ' ') unit.remove_suffix(1);
+    if (unit != "kB") return std::nullopt;
+    std::uint64_t bytes = 0;
+    if (__builtin_mul_overflow(kb, std::uint64_t{1024}, &bytes)) return UINT64_MAX;
+    return bytes;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::uint64_t> cgroup_memory_limit(const std::string& root, const std::string_view self_cgroup) {
   // Without an entry for a hierarchy, the process is taken to be in its root group.
   std::string v2_path = "/", v1_path = "/";
@@ -80,12 +103,19 @@ std::optional<std::uint64_t> cgroup_memory_limit(const std::string& root, const 
 
 MemoryLimit available_memory() {
   MemoryLimit limit{UINT64_MAX, "the physical memory"};
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long page_size = sysconf(_SC_PAGE_SIZE);
-  std::uint64_t physical = 0;
-  if (pages > 0 && page_size > 0 &&
-      !__builtin_mul_overflow(static_cast<std::uint64_t>(pages), static_cast<std::uint64_t>(page_size), &physical)) {
-    limit.bytes = physical;
+  // The physical memory holds what the machine has, not what it can give: a
+  // run that needs less than it but more than is free would swap or be
+  // killed.  It stands in where the system reports nothing better.
+  if (const std::optional<std::uint64_t> now = meminfo_available(read_text("/proc/meminfo"))) {
+    limit = {*now, "the memory available now (MemAvailable)"};
+  } else {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long page_size = sysconf(_SC_PAGE_SIZE);
+    std::uint64_t physical = 0;
+    if (pages > 0 && page_size > 0 &&
+        !__builtin_mul_overflow(static_cast<std::uint64_t>(pages), static_cast<std::uint64_t>(page_size), &physical)) {
+      limit.bytes = physical;
+    }
   }
   rlimit as{};
   if (getrlimit(RLIMIT_AS, &as) == 0 && as.rlim_cur != RLIM_INFINITY && as.rlim_cur < limit.bytes) {

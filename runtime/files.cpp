@@ -335,6 +335,11 @@ InFile InFile::from_text(std::string name, std::string text) {
   return f;
 }
 
+[[noreturn]] void InFile::record_too_long() const {
+  fatal("input file " + quoted(name_) + ", record " + std::to_string(record_ + 1LL) + ": longer than " +
+        std::to_string(max_record_length) + " characters, more than any record this program reads");
+}
+
 bool InFile::next_line(std::string_view& line) {
   if (in_memory_) {
     if (text_pos_ >= text_.size()) return false;
@@ -343,6 +348,7 @@ bool InFile::next_line(std::string_view& line) {
     if (end == std::string::npos) end = text_.size();
     std::size_t stop = end;
     if (stop > text_pos_ && text_[stop - 1] == '\r') --stop;
+    if (stop - text_pos_ > max_record_length) record_too_long();
     line = std::string_view(text_).substr(text_pos_, stop - text_pos_);
     text_pos_ = next;
     ++record_;
@@ -363,10 +369,13 @@ bool InFile::next_line(std::string_view& line) {
     }
     got = true;
     if (c == '\n') break;
+    // One character beyond the limit may still be the '\r' of "\r\n".
+    if (line_.size() > max_record_length) record_too_long();
     line_.push_back(static_cast<char>(c));
   }
   if (!got) return false;
   if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+  if (line_.size() > max_record_length) record_too_long();
   line = line_;
   ++record_;
   return true;

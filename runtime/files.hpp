@@ -22,6 +22,7 @@
 // through.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -86,6 +87,13 @@ class OutFile {
 // Standard output.
 OutFile& console();
 
+// The longest record (line, without its line end) that an input file may
+// hold.  Nothing this program reads comes near it (its own files are at most
+// 180 columns wide; a settings record holds a few values), and a line that
+// passes it is fatal as soon as its first max_record_length + 1 characters
+// are in, so that a file without line ends cannot fill the memory.
+inline constexpr std::size_t max_record_length = 65536;
+
 // A sequential text file read line by line (standard input too).
 class InFile {
  public:
@@ -106,7 +114,7 @@ class InFile {
   static InFile from_text(std::string name, std::string text);
 
   // Next line without its line end ('\n' or "\r\n"); false at end of file.
-  // A read error is fatal.
+  // A read error, or a line longer than max_record_length, is fatal.
   bool next_line(std::string_view& line);
   // True when no line is left; a read error is fatal.
   bool at_end();
@@ -127,6 +135,7 @@ class InFile {
   int ahead_ = -1;        // console: a byte read ahead by at_end(), or -1
   int record_ = 0;
   int next_byte();        // console: the next byte, or -1 at the end
+  [[noreturn]] void record_too_long() const;
 };
 
 // True when both names refer to the same existing file (same device and

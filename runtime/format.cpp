@@ -59,6 +59,10 @@ using Item = Layout::Item;
 
 constexpr int max_width = 999;               // widths and decimals
 constexpr std::size_t max_items = 1u << 20;  // unrolled program size
+// Parentheses nest by recursion, one call per level; the program's own
+// layouts nest two deep, and this bound keeps a hostile one off the end of
+// the stack.
+constexpr int max_depth = 16;
 
 std::string describe(const Item& it) {
   std::string s;
@@ -98,6 +102,7 @@ class Parser {
   const std::string& text_;
   std::vector<Item>& out_;
   std::size_t p_ = 0;
+  int depth_ = 0;  // parentheses open at p_
 
   [[noreturn]] void fail(const std::string& why) {
     fatal("malformed record layout \"" + text_ + "\": " + why);
@@ -213,6 +218,9 @@ class Parser {
 
   // Items up to and including the closing ')' of the current group.
   void list(std::vector<Item>& dst, bool top, int& reversion) {
+    if (++depth_ > max_depth) {
+      fail("parentheses nested more than " + std::to_string(max_depth) + " deep at column " + std::to_string(p_));
+    }
     enum { start, after_item, after_comma, after_slash } state = start;
     for (;;) {
       skip_blanks();
@@ -221,6 +229,7 @@ class Parser {
       if (c == ')') {
         if (state == after_comma) fail("a comma before ')'");
         ++p_;
+        --depth_;
         return;
       }
       if (c == ',') {

@@ -11,6 +11,9 @@
 // of a value that rounds to zero, the optional leading zero and three-digit
 // exponents follow gfortran.
 //
+// Parentheses nest at most 16 deep, the outer pair included; a deeper layout
+// is malformed.
+//
 // A layout string is parsed once: Layout::get caches it by its text, and a
 // caller on a hot path may keep the returned reference.
 #pragma once

@@ -13,12 +13,14 @@
 #include "runtime/fatal.hpp"
 #include "runtime/files.hpp"
 #include "runtime/format.hpp"
+#include "runtime/free_disk_space.hpp"
 #include "runtime/listio.hpp"
 #include "model/fem_globalmodule.hpp"
 #include "fieldsolver/meshingdep.hpp"
 #include "simulation/memory_need.hpp"
 #include "simulation/method_code.hpp"
 #include "simulation/output_names.hpp"
+#include "simulation/output_need.hpp"
 #include "simulation/wavecalculator.hpp"
 #include "simulation/wavemaker_signal.hpp"
 #include "simulation/write_continuation.hpp"
@@ -117,6 +119,26 @@ void check_memory(const Origin& at, const std::string_view settings, const std::
                   std::string(arrays) + " need " + show_bytes(need) + " bytes, more than the " +
                       std::to_string(memory.bytes) + " bytes of memory the run can have (" +
                       std::string(memory.source) + ")");
+}
+
+// Ends the run when its files would not fit in the free space of the
+// working folder's file system: a run that fills the disk fails with its
+// files cut short, after hours perhaps, and takes the space of whatever else
+// shares it.
+void check_disk_space(const rt::DiskSpace& disk) {
+  const FemGlobalModule& fem = fem_globalmodule();
+  const OutputNeed need = output_need(fem);
+  const std::uint64_t total = need.total();
+  if (total <= disk.bytes) return;
+  const OutputFile& largest = need.largest();
+  reject_settings(0,
+                  named("ncycle", fem.ncycle) + ", " + named("nx", fem.nx) + ", " + named("nz", fem.nz) + ", " +
+                      named("itervec", fem.itervec) + ", " + named("nxmov", fem.nxmov) + ", " +
+                      named("nymov", fem.nymov) + ", " + named("nopress", fem.nopress) + ", " +
+                      named("noxwp", fem.noxwp),
+                  "the files of the run need " + show_bytes(total) + " bytes ('" + largest.name + "' " +
+                      show_bytes(largest.bytes) + " of them), more than the " + std::to_string(disk.bytes) +
+                      " bytes of " + disk.source);
 }
 
 // The checks of the settings that a continuation file carries as well; each
@@ -631,9 +653,10 @@ void read_settings_records(const Reading& in, WavemakerSeries& series, const rt:
 }
 
 // What every run sets once the settings are known: the coupling arrays and
-// the derived values; then the memory that all arrays of the run need is
-// checked, before the run summary is written.
-void derive_settings(const rt::MemoryLimit& memory) {
+// the derived values; then the memory that all arrays of the run need and
+// the disk space that all its files need are checked, before the run
+// summary is written.
+void derive_settings(const rt::MemoryLimit& memory, const rt::DiskSpace& disk) {
   FemGlobalModule& fem = fem_globalmodule();
   fem.neum = "N";
   rt::allocate_array(fem.fnr, "fnr", fem.nz);
@@ -653,6 +676,7 @@ void derive_settings(const rt::MemoryLimit& memory) {
                    named("nxmov", fem.nxmov) + ", " + named("nymov", fem.nymov) + ", " +
                    named("nopress", fem.nopress) + ", " + named("noxwp", fem.noxwp),
                "the arrays of the run", memory_need(fem).total(), memory);
+  check_disk_space(disk);
 }
 
 // The checks of a new run on the values that the header of a continuation
@@ -789,7 +813,7 @@ void install_node_records(const std::vector<double>& values) {
   }
 }
 
-void build_model_state(const rt::MemoryLimit& memory, rt::InFile& replies) {
+void build_model_state(const rt::MemoryLimit& memory, const rt::DiskSpace& disk, rt::InFile& replies) {
   FemGlobalModule& fem = fem_globalmodule();
   rt::InFile settings = rt::InFile::open(settings_file_name());
   rt::ListReader rd(settings);
@@ -810,7 +834,7 @@ void build_model_state(const rt::MemoryLimit& memory, rt::InFile& replies) {
   WavemakerSeries series;
   read_settings_records(Reading{rd, continuation ? settings_copies : fem, continuation}, series, memory);
   settings.close();
-  derive_settings(memory);
+  derive_settings(memory, disk);
   std::vector<double> surface;
   if (continuation) {
     surface = read_node_records(saved);
@@ -842,6 +866,12 @@ void input_femdata(const rt::MemoryLimit& memory) {
   input_femdata(memory, replies);
 }
 
-void input_femdata(const rt::MemoryLimit& memory, rt::InFile& replies) { build_model_state(memory, replies); }
+void input_femdata(const rt::MemoryLimit& memory, rt::InFile& replies) {
+  input_femdata(memory, rt::free_disk_space("."), replies);
+}
+
+void input_femdata(const rt::MemoryLimit& memory, const rt::DiskSpace& disk, rt::InFile& replies) {
+  build_model_state(memory, disk, replies);
+}
 
 }  // namespace qv

@@ -4,8 +4,10 @@
 // build: "FEMINPUT.DAT") record by record, echoing its fixed console lines;
 // rejects settings the run cannot work with (fatal, naming the setting, its
 // record and its value, before any result file is written): among them
-// counts whose sums do not fit 32 bits, non-finite reals, and counts whose
-// arrays need more memory than the run can have; derives the
+// counts whose sums do not fit 32 bits, non-finite reals, counts whose
+// arrays need more memory than the run can have, and counts whose result
+// files need more than the free space of the working folder's file system
+// (output_need: every file at its size after ncycle steps); derives the
 // dependent constants and the output names; writes the run summary
 // (prefix + "INFO.dat"); allocates the model state; tabulates the wave-maker
 // signal into "INPUTSIGNAL.DAT"; and sets the still initial surface with
@@ -37,19 +39,23 @@
 
 #include "runtime/available_memory.hpp"
 #include "runtime/files.hpp"
+#include "runtime/free_disk_space.hpp"
 
 namespace qv {
 
 // Name of the settings file on this platform.
 std::string_view settings_file_name();
 
-// Checks the arrays against the memory this process can have; a
-// continuation run reads its console replies from standard input.
+// Checks the arrays against the memory this process can have and the files
+// against the free space of the working folder; a continuation run reads
+// its console replies from standard input.
 void input_femdata();
 // The same against a given limit (tests).
 void input_femdata(const rt::MemoryLimit& memory);
 // The same with the console replies of a continuation run read from
 // replies (tests).
 void input_femdata(const rt::MemoryLimit& memory, rt::InFile& replies);
+// The same against a given free space (tests).
+void input_femdata(const rt::MemoryLimit& memory, const rt::DiskSpace& disk, rt::InFile& replies);
 
 }  // namespace qv

@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -65,6 +67,65 @@ TEST(CgroupMemoryLimit, LeastLimitOfTheGroupAndItsAncestors) {
   }
 }
 
+TEST(MeminfoAvailable, TheFigureOfItsLineInKilobytes) {
+  const std::string head = "MemTotal:       24680632 kB\nMemFree:         1234567 kB\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::optional<std::uint64_t> bytes;
+  };
+  const std::vector<Case> cases = {
+      {"a Linux text", head + "MemAvailable:   22900000 kB\nBuffers:          100 kB\n", 22900000ULL * 1024},
+      {"the last line, no line end", head + "MemAvailable: 7 kB", 7168ULL},
+      {"zero", "MemAvailable:        0 kB\n", 0ULL},
+      {"no such line (kernels before 3.14)", head + "Buffers:          100 kB\n", std::nullopt},
+      {"only inside another name", "XMemAvailable:   5 kB\n", std::nullopt},
+      {"no figure", "MemAvailable:      kB\n", std::nullopt},
+      {"another unit", "MemAvailable:   5 MB\n", std::nullopt},
+      {"beyond 64 bits once in bytes", "MemAvailable: 18446744073709551615 kB\n", UINT64_MAX},
+      {"empty", "", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(rt::meminfo_available(c.text), c.bytes);
+  }
+}
+
+// The figure of a meminfo line, read independently of the code under test.
+std::optional<std::uint64_t> meminfo_figure(const char* key) {
+  std::FILE* f = std::fopen("/proc/meminfo", "r");
+  if (f == nullptr) return std::nullopt;
+  char name[64];
+  unsigned long long kb = 0;
+  std::optional<std::uint64_t> found;
+  while (std::fscanf(f, "%63s %llu kB", name, &kb) == 2) {
+    if (std::string(name) == key) found = kb * 1024ULL;
+  }
+  std::fclose(f);
+  return found;
+}
+
+// The machine can give less than it has: the limit follows what is
+// available at the call, not the physical memory (a run needing 24.0 GB
+// passed on a machine of 25.3 GB with 22.9 GB available).  The figure moves
+// between reads, so it is compared with readings on both sides of the call,
+// with a margin of 1 % of the total.
+TEST(AvailableMemory, NoMoreThanTheMachineCanGiveNow) {
+  const std::optional<std::uint64_t> total = meminfo_figure("MemTotal:");
+  const std::optional<std::uint64_t> before = meminfo_figure("MemAvailable:");
+  if (!total || !before) GTEST_SKIP() << "no MemAvailable in /proc/meminfo";
+  const rt::MemoryLimit m = rt::available_memory();
+  const std::optional<std::uint64_t> after = meminfo_figure("MemAvailable:");
+  ASSERT_TRUE(after);
+  EXPECT_LE(m.bytes, std::max(*before, *after) + *total / 100) << m.source;
+  if (m.source.find("MemAvailable") == std::string_view::npos) {
+    // Another limit binds: one of the other two, never the physical memory.
+    EXPECT_TRUE(m.source.find("RLIMIT_AS") != std::string_view::npos ||
+                m.source.find("control group") != std::string_view::npos)
+        << m.source;
+  }
+}
+
 TEST(AvailableMemory, NoMoreThanThePhysicalMemory) {
   const rt::MemoryLimit m = rt::available_memory();
   const std::uint64_t physical =
@@ -86,7 +147,11 @@ TEST(AvailableMemory, AddressSpaceLimitBinds) {
   ASSERT_EQ(pipe(out), 0);
   const pid_t pid = fork();
   if (pid == 0) {
-    const rlimit as{limit, RLIM_INFINITY};
+    // Only the soft limit is lowered: a hard limit (the suite run under
+    // "ulimit -v") may not be raised, and stays as it is.
+    rlimit as{};
+    if (getrlimit(RLIMIT_AS, &as) != 0) _exit(2);
+    as.rlim_cur = limit;
     if (setrlimit(RLIMIT_AS, &as) != 0) _exit(2);
     const rt::MemoryLimit m = rt::available_memory();
     const bool named = m.source.find("RLIMIT_AS") != std::string_view::npos;

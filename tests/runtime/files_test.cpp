@@ -8,8 +8,11 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "runtime/fatal.hpp"
+#include "runtime/format.hpp"
+#include "runtime/listio.hpp"
 #include "support/testsupport.hpp"
 
 namespace {
@@ -64,6 +67,69 @@ TEST(InFile, AtEndOnlyAfterTheLastLine) {
     EXPECT_EQ(line, "last");
     EXPECT_TRUE(in.at_end());
     EXPECT_FALSE(in.next_line(line));
+  }
+}
+
+// A record is read up to max_record_length characters (a CR before the line
+// end not counted); a longer one is fatal as soon as the limit is passed,
+// naming the file, the record and the limit, so that a file without line
+// ends is never taken into memory whole.
+TEST(InFile, RecordLongerThanTheLimitIsFatal) {
+  constexpr std::size_t limit = rt::max_record_length;
+  ASSERT_EQ(limit, 65536U);
+  struct Case {
+    const char* what;
+    std::string second;  // the text after a first record "first\n"
+    std::size_t read;    // length of the second record when accepted
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {"at the limit", std::string(limit, 'x') + "\nlast\n", limit, true},
+      {"at the limit, CR LF", std::string(limit, 'x') + "\r\nlast\n", limit, true},
+      {"at the limit, last line without a line end", std::string(limit, 'x'), limit, true},
+      {"one more", std::string(limit + 1, 'x') + "\nlast\n", 0, false},
+      {"one more, CR LF", std::string(limit + 1, 'x') + "\r\n", 0, false},
+      {"at the limit and a CR without LF at the end", std::string(limit, 'x') + "\r", limit, true},
+      {"4 MB without a line end", std::string(4U << 20, '1'), 0, false},
+  };
+  qvtest::ScratchDir dir;
+  for (const Case& c : cases) {
+    for (const bool in_memory : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (in_memory ? ", in memory" : ", file"));
+      const std::string text = "first\n" + c.second;
+      qvtest::write_file(dir.file("long.CON"), text);
+      rt::InFile in = in_memory ? rt::InFile::from_text("long.CON", text) : rt::InFile::open("long.CON");
+      std::string_view line;
+      ASSERT_TRUE(in.next_line(line));
+      if (c.accepted) {
+        ASSERT_TRUE(in.next_line(line));
+        EXPECT_EQ(line.size(), c.read);
+        EXPECT_EQ(line.find_first_not_of('x'), std::string_view::npos);
+        continue;
+      }
+      EXPECT_EQ(fatal_message([&] { in.next_line(line); }),
+                "input file 'long.CON', record 2: longer than 65536 characters, more than any record this program "
+                "reads");
+    }
+  }
+}
+
+// The free-format and the fixed-column readers meet the limit through the
+// line input, with the same message.
+TEST(InFile, BothReadersStopAtTheRecordLimit) {
+  const std::string text = "  1.0\n" + std::string(rt::max_record_length + 1, ' ') + "2.0\n";
+  const std::string want = "input file 'in.dat', record 2: longer than 65536 characters";
+  {
+    rt::InFile in = rt::InFile::from_text("in.dat", text);
+    double a = 0.0, b = 0.0;
+    const std::string msg = fatal_message([&] { rt::ListReader(in).read(a, b); });
+    EXPECT_EQ(msg.substr(0, want.size()), want);
+  }
+  {
+    rt::InFile in = rt::InFile::from_text("in.dat", text);
+    double a = 0.0, b = 0.0;
+    const std::string msg = fatal_message([&] { rt::read(in, "(F5.1/F5.1)", a, b); });
+    EXPECT_EQ(msg.substr(0, want.size()), want);
   }
 }
 

@@ -259,6 +259,42 @@ TEST(Format, MalformedLayoutIsFatalAndNamesIt) {
   }
 }
 
+// The parser recurses once per parenthesis: nesting is bounded at 16
+// levels, the outer pair included, and a deeper layout (thousands of
+// parentheses in a row, as a fuzzer found) is a fatal error naming the
+// bound, not a stack overflow.
+TEST(Format, NestingDepthIsBounded) {
+  const auto nested = [](const int depth, const std::string& inner) {
+    return std::string(static_cast<std::size_t>(depth), '(') + inner + std::string(static_cast<std::size_t>(depth), ')');
+  };
+  struct Case {
+    std::string layout;
+    const char* written;  // nullptr: rejected
+    int column;           // of the parenthesis one level too deep
+  };
+  const std::vector<Case> cases = {
+      {nested(2, "I3"), "  7\n", 0},
+      {nested(16, "I3"), "  7\n", 0},
+      {"(" + nested(15, "2X,I3") + ")", "    7\n", 0},
+      {nested(17, "I3"), nullptr, 17},
+      {"(1X," + nested(16, "I3") + ")", nullptr, 20},
+      {std::string(3456, '('), nullptr, 17},
+      {std::string(3456, '(') + "I3" + std::string(3456, ')'), nullptr, 17},
+      {std::string(200000, '('), nullptr, 17},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout.substr(0, 40));
+    if (c.written != nullptr) {
+      EXPECT_EQ(rt::format(c.layout, 7), c.written);
+      continue;
+    }
+    const std::string msg = fatal_message([&] { rt::Layout parsed(c.layout); });
+    EXPECT_NE(msg.find("malformed record layout"), std::string::npos) << msg.substr(0, 200);
+    EXPECT_NE(msg.find("parentheses nested more than 16 deep at column " + std::to_string(c.column)), std::string::npos)
+        << msg.substr(msg.size() > 200 ? msg.size() - 200 : 0);
+  }
+}
+
 TEST(Format, WrongValueTypeIsFatal) {
   EXPECT_NE(fatal_message([] { rt::format("(F8.3)", 1); }).find("(F8.3)"), std::string::npos);
   EXPECT_NE(fatal_message([] { rt::format("(I5)", 1.0); }).find("(I5)"), std::string::npos);

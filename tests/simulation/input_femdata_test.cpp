@@ -16,10 +16,12 @@
 #include "runtime/available_memory.hpp"
 #include "runtime/fatal.hpp"
 #include "runtime/format.hpp"
+#include "runtime/free_disk_space.hpp"
 #include "model/fem_globalmodule.hpp"
 #include "simulation/memory_need.hpp"
 #include "simulation/method_code.hpp"
 #include "simulation/output_names.hpp"
+#include "simulation/output_need.hpp"
 #include "simulation/write_continuation.hpp"
 #include "support/testsupport.hpp"
 #include "startup_support.hpp"
@@ -313,6 +315,148 @@ TEST_F(InputFemdata, WholeRunIsCheckedAgainstTheLimit) {
                std::to_string(total - 1) + " bytes of memory the run can have (the test limit)");
   EXPECT_EQ(files_in(dir.path()), std::set<std::string>{"FEMINPUT.dat"});
   EXPECT_EQ(start_up_message(s, rt::MemoryLimit{total, "the test limit"}), "");
+}
+
+// The message of the Fatal that a start-up against the given free space
+// raises, or "" when it goes through; replies for a continuation.
+std::string start_up_message(const Settings& s, const rt::DiskSpace& disk, const std::string& answers = "") {
+  qvtest::write_file("FEMINPUT.dat", s.text());
+  qv::reset_model_state();
+  rt::InFile in = rt::InFile::from_text("standard input", answers);
+  try {
+    qvtest::capture_stdout([&] { qv::input_femdata(rt::available_memory(), disk, in); });
+  } catch (const rt::Fatal& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// A run whose files need more than the free space is refused before it
+// writes any file, naming its counts, the bytes its files need (and the
+// largest of them) and the space; a need equal to the space fits.  Sections
+// of 10^6 + 1 points write 363 MB a step to the field file.
+TEST_F(InputFemdata, FilesThatDoNotFitTheFreeSpaceAreRefused) {
+  // Records changed from the defaults (nullptr: kept), the number of
+  // pressure gauges and a continuation's replies.
+  struct Case {
+    const char* what;
+    const char* ncycle;
+    const char* sections;
+    const char* cells;  // nx and nz
+    const char* rec14;
+    std::size_t gauges;
+    std::string answers;
+  };
+  const std::vector<Case> cases = {
+      {"sections of 10^6 intervals, 30 steps", "30", "0.5 1.5 1000000 3", nullptr, nullptr, 1, ""},
+      {"many gauges", "200", nullptr, nullptr, nullptr, 5000, ""},
+      {"a fine mesh written at every step", "100", nullptr, "400", "0.0 1.0 1", 1, ""},
+      {"a continuation of 40 steps", nullptr, nullptr, nullptr, nullptr, 1, "tiny\n40\n"},
+  };
+  const auto change = [](const Case& c, Settings& s) {
+    if (c.ncycle != nullptr) s.ncycle = c.ncycle;
+    if (c.sections != nullptr) s.sections = c.sections;
+    if (c.cells != nullptr) s.nx = s.nz = c.cells;
+    if (c.rec14 != nullptr) s.rec14 = c.rec14;
+    s.press.assign(c.gauges, s.press.front());
+    if (!c.answers.empty()) s.start = "2";
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qvtest::ScratchDir scratch;
+    Settings s;
+    if (!c.answers.empty()) {
+      // The run continued: one step of the same settings.
+      Settings first = s;
+      first.ncycle = "1";
+      ASSERT_EQ(start_up_message(first, rt::DiskSpace{}), "");
+      qv::write_continuation();
+      qv::reset_model_state();
+      for (const auto& [name, text] : snapshot(scratch.path())) {
+        if (name != "FEMINPUT.dat" && name != "tiny .CON") std::filesystem::remove(scratch.file(name));
+      }
+    }
+    change(c, s);
+    ASSERT_EQ(start_up_message(s, rt::DiskSpace{}, c.answers), "");
+    const qv::OutputNeed need = qv::output_need(qv::fem_globalmodule());
+    const std::uint64_t total = need.total();
+    const qv::OutputFile largest = need.largest();
+    const std::set<std::string> inputs =
+        c.answers.empty() ? std::set<std::string>{"FEMINPUT.dat"} : std::set<std::string>{"FEMINPUT.dat", "tiny .CON"};
+    for (const std::string& name : files_in(scratch.path())) {
+      if (inputs.count(name) == 0) std::filesystem::remove(scratch.file(name));
+    }
+    const qv::FemGlobalModule& fem = qv::fem_globalmodule();
+    const std::string counts = "FEMINPUT.dat: ncycle = " + std::to_string(fem.ncycle) + ", nx = " +
+                               std::to_string(fem.nx) + ", nz = " + std::to_string(fem.nz) + ", itervec = " +
+                               std::to_string(fem.itervec) + ", nxmov = " + std::to_string(fem.nxmov) +
+                               ", nymov = " + std::to_string(fem.nymov) + ", nopress = " +
+                               std::to_string(fem.nopress) + ", noxwp = 3";
+
+    const std::string m = start_up_message(s, rt::DiskSpace{total - 1, "the test space"}, c.answers);
+    EXPECT_EQ(m, counts + ": the files of the run need " + std::to_string(total) + " bytes ('" + largest.name +
+                     "' " + std::to_string(largest.bytes) + " of them), more than the " +
+                     std::to_string(total - 1) + " bytes of the test space");
+    EXPECT_EQ(files_in(scratch.path()), inputs);
+    EXPECT_FALSE(qv::fem_globalmodule().coord.allocated());
+    EXPECT_EQ(start_up_message(s, rt::DiskSpace{total, "the test space"}, c.answers), "");
+  }
+}
+
+// The largest file of 30 steps, by hand: the field file of 10^6 + 1
+// sections of 3 points in records of 121 bytes; the gauge file of 15001
+// values, 15 columns each, in 501 records; the mesh file of 30 zones of
+// 401^2 nodes (50 bytes) and 320000 elements (38 bytes), with the zone
+// lines (68 bytes) and its header (23).
+TEST_F(InputFemdata, LargestFilesByHand) {
+  struct Case {
+    std::map<std::size_t, const char*> records;  // of the settings file, from 1, replaced
+    std::size_t gauges;
+    const char* file;
+    std::uint64_t bytes;
+  };
+  const std::vector<Case> cases = {
+      {{{24, "0.5 1.5 1000000 3"}}, 1, "tiny PHIT.dat", 30ULL * 1000001 * 3 * 121},
+      {{}, 5000, "tiny PRESS.dat", 30ULL * (15001 * 15 + 501)},
+      {{{18, "400"}, {19, "400"}}, 1, "tiny V.PLT", 23 + 30ULL * (68 + 401ULL * 401 * 50 + 320000ULL * 38)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Settings s;
+    s.ncycle = "30";
+    s.rec14 = "0.0 1.0 1";
+    s.press.assign(c.gauges, s.press.front());
+    std::vector<std::string> lines = qvtest::lines_of(s.text());
+    for (const auto& [record, text] : c.records) lines.at(record - 1) = text;
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    qvtest::write_file("FEMINPUT.dat", text);
+    qv::reset_model_state();
+    rt::InFile none = rt::InFile::from_text("standard input", "");
+    qvtest::capture_stdout([&] { qv::input_femdata(rt::available_memory(), rt::DiskSpace{}, none); });
+    const qv::OutputFile largest = qv::output_need(qv::fem_globalmodule()).largest();
+    EXPECT_EQ(largest.name, c.file);
+    EXPECT_EQ(largest.bytes, c.bytes);
+  }
+}
+
+// Against the real free space of the working folder: a run of 10^7 steps
+// with 10^7 section points (12 PB of field records, 0.6 GB of arrays) is
+// refused, naming the folder.
+TEST_F(InputFemdata, FilesBeyondTheRealFreeSpaceAreRefused) {
+  Settings s;
+  s.ncycle = "10000000";
+  s.sections = "0.5 1.5 99999 100";
+  qvtest::write_file("FEMINPUT.dat", s.text());
+  qv::reset_model_state();
+  std::string m;
+  qvtest::capture_stdout([&m] { m = qvtest::fatal_message([] { qv::input_femdata(); }); });
+  const std::string folder = std::filesystem::current_path().string();
+  EXPECT_NE(m.find("FEMINPUT.dat: ncycle = 10000000, "), std::string::npos) << m;
+  EXPECT_NE(m.find("('tiny PHIT.dat' 12100000000000000 of them)"), std::string::npos) << m;
+  EXPECT_NE(m.find("bytes of the free space of the file system of the folder '" + folder + "'"), std::string::npos)
+      << m;
+  EXPECT_EQ(files_in(dir.path()), std::set<std::string>{"FEMINPUT.dat"});
 }
 
 // ---------------------------------------------------------------- continuation
