@@ -364,8 +364,10 @@ TEST_F(InputFemdata, ContinuationMergesTheFileTheConsoleAndTheSettings) {
     s.tmeth = tmeth;
     qv::FemGlobalModule& before = previous_run(s);
     const std::string summary = qvtest::read_file("tiny INFO.dat");
+    // The wall's node stays at the tank length.
+    const auto abscissa = [](const int j) { return j == 5 ? 3.0 : 0.76 * (j - 1) + 0.001 * j; };
     for (int j = 1; j <= 5; ++j) {
-      before.x(j) = 0.76 * (j - 1) + 0.001 * j;
+      before.x(j) = abscissa(j);
       before.eta(j) = 0.0125 * j;
       before.fps(j) = -0.03 * j;
       before.v1(j) = 0.5 * j;
@@ -421,7 +423,7 @@ TEST_F(InputFemdata, ContinuationMergesTheFileTheConsoleAndTheSettings) {
               names);
     // The surface as the ES15.5 fields hold it.
     for (int j = 1; j <= 5; ++j) {
-      EXPECT_EQ(fem.x(j), as_written(0.76 * (j - 1) + 0.001 * j)) << j;
+      EXPECT_EQ(fem.x(j), as_written(abscissa(j))) << j;
       EXPECT_EQ(fem.eta(j), as_written(0.0125 * j)) << j;
       EXPECT_EQ(fem.fps(j), as_written(-0.03 * j)) << j;
     }
