@@ -1107,8 +1107,9 @@ TEST(Continuation, FilesTheProgramCouldNotHaveWrittenAreRefused) {
 // Files that the program writes are accepted, also where they lie at the
 // edge of the checks: the paddle node of a regular wave after its ramp,
 // 16/15 of the stroke from 0; that of a time series which starts at its
-// lowest displacement, carried by ABM a little beyond the series' span; and
-// blank lines after the last node record.
+// lowest displacement, carried by ABM a little beyond the series' span; the
+// wall node of a tank whose length six digits do not hold (4.00000 for
+// 4.000004); and blank lines after the last node record.
 TEST(Continuation, FilesOfRealRunsAreAccepted) {
   // Displacement -0.02*cos(2*pi*t) from t = 0 on, -0.02 before: the paddle
   // rises from 0 to the span 0.04 at t = 0.5.
@@ -1131,6 +1132,11 @@ TEST(Continuation, FilesOfRealRunsAreAccepted) {
        [](const double x) { EXPECT_LT(x, -1.05 * 0.02); }},
       {"a time series at its crest", series, {{"paddle.dat", paddle}}, {},
        [](const double x) { EXPECT_GT(x, 0.04); }},
+      {"a tank length beyond six digits, the wall node regridded at step 20", [] {
+         Settings s = forty_cells("RK4");
+         s.length = "4.000004";
+         return s;
+       }(), {}, {}, [](double) {}},
       {"blank lines after the last node record", forty_cells("RK4"), {},
        [](std::vector<std::string>& l) { l.insert(l.end(), {"", "   ", ""}); }, [](double) {}},
   };
