@@ -1,6 +1,7 @@
 // input_femdata: settings, run summary, allocation, signal and initial state.
 #include "simulation/input_femdata.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -679,6 +680,10 @@ void derive_settings(const rt::MemoryLimit& memory, const rt::DiskSpace& disk) {
   check_disk_space(disk);
 }
 
+// The header's free-format reals keep 15 significant digits: two of them
+// agree to within this share of their size.
+constexpr double header_precision = 2.0e-14;
+
 // The checks of a new run on the values that the header of a continuation
 // file carries, naming its records.
 void check_continuation_header(const rt::MemoryLimit& memory) {
@@ -700,6 +705,14 @@ void check_continuation_header(const rt::MemoryLimit& memory) {
   check_gauges(first);
   check_beach(second);
   check_positive(second, "initdx", fem.initdx, "the initial node spacing");
+  // Every run starts from nodes at l/nx apart and carries that spacing on
+  // unchanged; the header writes both values to 15 digits.
+  const double spacing = fem.l / fem.nx;
+  if (!(std::fabs(fem.initdx - spacing) <= header_precision * spacing)) {
+    reject(second, "initdx", fem.initdx,
+           "the initial node spacing must be l/nx = " + show(spacing) + " (" + named("l", fem.l) + ", " +
+               named("nx", fem.nx) + " of record 1), to the 15 digits of the file");
+  }
 }
 
 // Part of a continuation run before records 7 on of the settings file: the
@@ -741,51 +754,142 @@ void check_node_layout(const std::string_view record, const bool abm, const long
                             " reads node records of five values in 75 columns; an ABM run writes twelve values in 180");
 }
 
+// The name of value i (0-based) of the node record of surface node k.
+std::string node_value_name(const int i, const int k, const bool twelve) {
+  constexpr std::string_view history[3] = {"oldfps", "oldv1", "oldv2"};
+  const int fields = twelve ? 12 : 5;
+  std::string name;
+  if (i == 0) name = "x";
+  else if (i == 1) name = "eta";
+  else if (i == fields - 1) name = "fps";
+  else if (!twelve) name = i == 2 ? "v1" : "v2";
+  else name = std::string(history[(i - 2) / 3]);
+  name += '(';
+  name += std::to_string(k);
+  if (twelve && i >= 2 && i < fields - 1) {
+    name += ',';
+    name += std::to_string((i - 2) % 3 + 1);
+  }
+  name += ')';
+  return name;
+}
+
+// Every field of a node record must be the value it reads as, written as
+// the writer writes it: the fixed columns would read a blank field as 0 and
+// a cut one as another number.  Anything after the last field is refused too.
+void check_node_fields(const std::string_view record, const double* const v, const int k, const bool twelve,
+                       const long long number) {
+  constexpr std::size_t width = 15;
+  const int fields = twelve ? 12 : 5;
+  const rt::Layout& one = rt::Layout::get("(ES15.5)");
+  std::string written;
+  for (int i = 0; i < fields; ++i) {
+    const std::size_t from = static_cast<std::size_t>(i) * width;
+    const std::string_view field = from < record.size() ? record.substr(from, width) : std::string_view();
+    written.clear();
+    rt::RecordWriter w(written, one);
+    w.put(v[i]);
+    w.finish();
+    written.pop_back();  // the record end
+    if (field == written) continue;
+    reject(continuation_record(number), node_value_name(i, k, twelve), field,
+           "columns " + std::to_string(from + 1) + "-" + std::to_string(from + width) +
+               " must hold a number in the ES15.5 form of the writer, such as '   -1.23456E-01' or "
+               "'    1.00000-300'");
+  }
+  const std::size_t end = static_cast<std::size_t>(fields) * width;
+  if (record.size() > end && record.find_first_not_of(' ', end) != std::string_view::npos) {
+    reject_settings(continuation_record(number), "a node record of " + std::to_string(record.size()) + " columns",
+                    "nothing may follow its " + std::to_string(fields) + " values in columns 1-" +
+                        std::to_string(end));
+  }
+}
+
+// A node abscissa as a node record holds it: six digits of a value that the
+// regridding may have rounded to single precision.
+constexpr double node_precision = 5.0e-6 + 0x1p-23;
+
+// The surface must lie in the tank of the header: the wall's surface node
+// at l, and the paddle's no farther from its rest at 0 than the paddle can
+// carry it.  A regular wave swings it through 2*|def| about a centre that its
+// start-up ramp shifts by def/15 (at most 16/15*|def| from 0); a time series
+// carries it from 0 as far as the span of its displacements.  Twice that
+// reach leaves room for the drift of the integrated paddle motion.  The
+// nodes between are not checked: a run whose operator resumed a node-order
+// pause writes them out of order, and the step loop meets them again.
+void check_surface_in_tank(const double x, const int k, const long long number, const WavemakerSeries& series) {
+  const FemGlobalModule& fem = fem_globalmodule();
+  const std::string name = "x(" + std::to_string(k) + ")";
+  if (k == fem.nx + 1 && !(std::fabs(x - fem.l) <= node_precision * fem.l)) {
+    reject(continuation_record(number), name, x,
+           "the wall's surface node must lie at the tank length l = " + show(fem.l) +
+               " of record 1 (to the six digits of the record and the rounding of a regrid)");
+  }
+  if (k != 1) return;
+  double reach = std::fabs(fem.def);
+  std::string why = "the stroke def = " + show(fem.def);
+  if (fem.timeseries == "Y") {
+    const auto [low, high] = std::minmax_element(series.displacement.begin(), series.displacement.end());
+    reach = series.displacement.empty() ? 0.0 : *high - *low;
+    why = "the span " + show(reach) + " of the displacements of the time series '" + file_name(fem.ifile) + "'";
+  }
+  if (!(std::fabs(x) <= 2.0 * reach * (1.0 + node_precision))) {
+    reject(continuation_record(number), name, x,
+           "the paddle's surface node must lie within " + show(2.0 * reach) + " of 0, twice as far as " + why +
+               " can carry the paddle");
+  }
+}
+
 // The node records of the continuation file, one per surface node in the
 // layout of the run's integrator: x, eta, v1, v2, fps, or for "ABM" x, eta,
 // the three levels of oldfps, oldv1 and oldv2 (the oldest first) and fps.
-// They are read and checked (every value a finite number, every water column
-// deeper than 0 over the bed of the settings file) before the run summary is
-// written, and installed once the model state is allocated.
-std::vector<double> read_node_records(rt::InFile& file) {
+// They are read and checked (nx+1 records with nothing but blank lines after
+// them; every field as the writer writes it and a finite number; the surface
+// in the header's tank; every water column deeper than 0 over the bed of
+// the settings file) before the run summary is written, and installed once
+// the model state is allocated.
+std::vector<double> read_node_records(rt::InFile& file, const WavemakerSeries& series) {
   const FemGlobalModule& fem = fem_globalmodule();
   const bool to_wall = decide_bed_case() == BedCase::to_wall;
   const bool twelve = fem.tmeth == "ABM";
   const int fields = twelve ? 12 : 5;
   const rt::Layout& layout = rt::Layout::get(node_record_layout(twelve));
-  constexpr std::string_view history[3] = {"oldfps", "oldv1", "oldv2"};
   std::vector<double> values(static_cast<std::size_t>(fields) * static_cast<std::size_t>(fem.nx + 1));
   double* v = values.data();
   for (int k = 1; k <= fem.nx + 1; ++k, v += fields) {
     rt::RecordReader r(file, layout);
     for (int i = 0; i < fields; ++i) r.get(v[i]);
-    check_node_layout(r.record_text(), twelve, file.record());
-    for (int i = 0; i < fields; ++i) {
-      if (std::isfinite(v[i])) continue;
-      std::string name;
-      if (i == 0) name = "x";
-      else if (i == 1) name = "eta";
-      else if (i == fields - 1) name = "fps";
-      else if (!twelve) name = i == 2 ? "v1" : "v2";
-      else name = std::string(history[(i - 2) / 3]);
-      name += '(';
-      name += std::to_string(k);
-      if (twelve && i >= 2 && i < fields - 1) {
-        name += ',';
-        name += std::to_string((i - 2) % 3 + 1);
-      }
-      name += ')';
-      reject(continuation_record(file.record()), name, v[i], "a node value must be a finite number");
+    const std::string_view text = r.record_text();
+    const long long number = file.record();
+    if (text.find_first_not_of(' ') == std::string_view::npos) {
+      reject(continuation_record(number), "the node record of surface node " + std::to_string(k), text,
+             "the record is blank; the header's nx = " + std::to_string(fem.nx) + " needs " +
+                 std::to_string(fem.nx + 1) + " node records, one after the other");
     }
+    check_node_layout(text, twelve, number);
+    check_node_fields(text, v, k, twelve, number);
+    for (int i = 0; i < fields; ++i) {
+      if (!std::isfinite(v[i])) {
+        reject(continuation_record(number), node_value_name(i, k, twelve), v[i], "a node value must be a finite number");
+      }
+    }
+    check_surface_in_tank(v[0], k, number, series);
     // The bed comes from the settings file, the surface from the run
     // continued: a column that the merge leaves dry cannot be meshed.
     const double depth = still_water_depth(v[0], fem.h, fem.h0, fem.slopeab, fem.slopebb, fem.slopecb, fem.slopedb,
                                            to_wall);
     if (!(v[1] + depth > 0.0)) {
-      reject(continuation_record(file.record()), "eta(" + std::to_string(k) + ")", v[1],
+      reject(continuation_record(number), "eta(" + std::to_string(k) + ")", v[1],
              "the water column at x = " + show(v[0]) + " would be dry: the still-water depth of the bed there is " +
                  show(depth));
     }
+  }
+  std::string_view rest;
+  while (file.next_line(rest)) {
+    if (rest.find_first_not_of(" \t") == std::string_view::npos) continue;
+    reject(continuation_record(file.record()), "nx", fem.nx,
+           "the header's nx gives " + std::to_string(fem.nx + 1) +
+               " node records, and only blank lines may follow the last of them");
   }
   return values;
 }
@@ -837,7 +941,7 @@ void build_model_state(const rt::MemoryLimit& memory, const rt::DiskSpace& disk,
   derive_settings(memory, disk);
   std::vector<double> surface;
   if (continuation) {
-    surface = read_node_records(saved);
+    surface = read_node_records(saved, series);
     saved.close();
   }
 

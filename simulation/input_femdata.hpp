@@ -29,10 +29,15 @@
 // After the signal table (which starts at inti) the surface comes from the
 // node records, in the layout of the run's integrator (five values, or twelve
 // with the history for "ABM", whose predictor-corrector then runs from step
-// 1: selfstarter = 1); a record of the other layout, a non-finite value or
-// an elevation that leaves its water column dry over the bed of the settings
-// file is fatal.  A missing or short continuation file is fatal and never
-// created.
+// 1: selfstarter = 1).  Fatal: an initdx other than l/nx; a blank node
+// record, one of the other layout, a field that is not a number in the
+// writer's ES15.5 form, a non-finite value, an elevation that leaves its
+// water column dry over the bed of the settings file; a wall node away from
+// l, or a paddle node farther from 0 than twice the paddle's reach (the
+// stroke, or the span of the time series); and anything but blank lines
+// after the nx+1 node records.  Abscissae out of order are taken as they
+// stand (the step loop's node-order check meets them).  A missing or short
+// continuation file is fatal and never created.
 #pragma once
 
 #include <string_view>

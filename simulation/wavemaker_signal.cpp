@@ -51,6 +51,13 @@ WavemakerSeries read_wavemaker_series(rt::InFile& file, const double inti) {
       rt::fatal(where + " record " + std::to_string(i + 2LL) + ": " + what + " = " +
                 show(std::isfinite(time) ? displacement : time) + ": the samples must be finite numbers");
     }
+    // The interpolation looks for the first sample after each target: it
+    // takes the samples in order of time, each one later than the one before.
+    if (i > 0 && !(time > series.time.back())) {
+      rt::fatal(where + " record " + std::to_string(i + 2LL) + ": sample time = " + show(time) +
+                ": the sample times must increase strictly, and the sample before (record " +
+                std::to_string(i + 1LL) + ") is at " + show(series.time.back()));
+    }
     series.time.push_back(time);
     series.displacement.push_back(displacement);
   }

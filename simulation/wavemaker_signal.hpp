@@ -35,8 +35,9 @@ struct WavemakerSeries {
 };
 
 // Reads the series and checks that it can drive a run that starts at inti:
-// at least two samples, each of finite numbers, and the first not later than
-// inti (fatal otherwise, naming the file and the record).
+// at least two samples, each of finite numbers, their times increasing
+// strictly, and the first not later than inti (fatal otherwise, naming the
+// file and the record).
 WavemakerSeries read_wavemaker_series(rt::InFile& file, double inti);
 
 // Builds the table; series is used in time-series mode only.

@@ -508,8 +508,10 @@ TEST_F(InputFemdata, ContinuationMergesTheFileTheConsoleAndTheSettings) {
     s.tmeth = tmeth;
     qv::FemGlobalModule& before = previous_run(s);
     const std::string summary = qvtest::read_file("tiny INFO.dat");
+    // The wall's node stays at the tank length.
+    const auto abscissa = [](const int j) { return j == 5 ? 3.0 : 0.76 * (j - 1) + 0.001 * j; };
     for (int j = 1; j <= 5; ++j) {
-      before.x(j) = 0.76 * (j - 1) + 0.001 * j;
+      before.x(j) = abscissa(j);
       before.eta(j) = 0.0125 * j;
       before.fps(j) = -0.03 * j;
       before.v1(j) = 0.5 * j;
@@ -565,7 +567,7 @@ TEST_F(InputFemdata, ContinuationMergesTheFileTheConsoleAndTheSettings) {
               names);
     // The surface as the ES15.5 fields hold it.
     for (int j = 1; j <= 5; ++j) {
-      EXPECT_EQ(fem.x(j), as_written(0.76 * (j - 1) + 0.001 * j)) << j;
+      EXPECT_EQ(fem.x(j), as_written(abscissa(j))) << j;
       EXPECT_EQ(fem.eta(j), as_written(0.0125 * j)) << j;
       EXPECT_EQ(fem.fps(j), as_written(-0.03 * j)) << j;
     }
@@ -633,6 +635,52 @@ TEST_F(InputFemdata, ContinuationKeepsTheMethodAndTheSignalMode) {
       continue_run(s, "tiny\n1\n");
       EXPECT_EQ(qv::fem_globalmodule().meth.view(), qv::Text4(qv::method_name(code)).view());
       EXPECT_EQ(qv::fem_globalmodule().timeseries.view(), series ? "Y   " : "N   ");
+    }
+  }
+}
+
+// Every field of a node record must read as the writer wrote it: the ES15.5
+// form of its value, right-aligned in its 15 columns, the three-digit
+// exponent without its E included.  Here the writer's own file of a tiny run
+// with the elevation field (columns 16-30) of the wall's node replaced.
+TEST_F(InputFemdata, NodeFieldsMustBeAsTheWriterWritesThem) {
+  struct Case {
+    std::string field;
+    double eta;  // the elevation read, when the field is accepted
+  };
+  const double refused = std::nan("");
+  const Case cases[] = {
+      {"    1.00000-300", 1e-300},  {"    2.50000+100", 2.5e100},  {"   -1.23456E-01", -0.123456},
+      {"    0.00000E+00", 0.0},     {"   -0.00000E+00", -0.0},     {"    9.99999E+99", 9.99999e99},
+      {"1.23456E-01    ", refused}, {"   1.23456E-01 ", refused},  {"    1.2345E-01 ", refused},
+      {"     1.2345E-01", refused}, {"   1.234560E-01", refused},  {"    1.23456e-01", refused},
+      {"    1.23456D-01", refused}, {"     1.23456-01", refused},  {"    12.3456E-02", refused},
+      {"          0.123", refused}, {"               ", refused},  {"   1.00000E-300", refused},
+      {"   +1.23456E-01", refused}, {"    1.23456E-01", 0.123456},
+  };
+  Settings s;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("'" + c.field + "'");
+    previous_run(s).ti = 1.5;
+    qv::write_continuation();
+    std::vector<std::string> lines = qvtest::lines_of(qvtest::read_file("tiny .CON"));
+    ASSERT_EQ(lines.back().size(), 75U);
+    std::string con;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      if (k + 1 == lines.size()) lines[k] = lines[k].substr(0, 15) + c.field + lines[k].substr(30);
+      con += lines[k] + "\n";
+    }
+    qvtest::write_file("tiny .CON", con);
+    const std::string m = qvtest::fatal_message([] { continue_run(Settings{}, "tiny\n1\n"); });
+    if (std::isnan(c.eta)) {
+      EXPECT_NE(m.find("continuation file 'tiny .CON' record " + std::to_string(lines.size()) + ": eta(2) = '"),
+                std::string::npos)
+          << m;
+      EXPECT_NE(m.find("columns 16-30 must hold a number in the ES15.5 form of the writer"), std::string::npos) << m;
+    } else {
+      ASSERT_EQ(m, "");
+      EXPECT_EQ(qv::fem_globalmodule().eta(2), c.eta);
+      EXPECT_EQ(std::signbit(qv::fem_globalmodule().eta(2)), std::signbit(c.eta));
     }
   }
 }
@@ -772,6 +820,25 @@ std::string tiny_con(const std::function<void(TinyContinuation&)>& change = {}) 
   return c.text();
 }
 
+// The tiny continuation file with value i (0-based) of a free-format header
+// record replaced.
+std::string with_header_value(std::string TinyContinuation::*record, const std::size_t i, const std::string& value) {
+  return tiny_con([&](TinyContinuation& c) {
+    std::vector<std::string> values;
+    std::size_t from = 0;
+    const std::string& r = c.*record;
+    while (from <= r.size()) {
+      const std::size_t to = std::min(r.find(' ', from), r.size());
+      values.push_back(r.substr(from, to - from));
+      from = to + 1;
+    }
+    values.at(i) = value;
+    std::string joined;
+    for (const std::string& v : values) joined += (joined.empty() ? "" : " ") + v;
+    c.*record = joined;
+  });
+}
+
 const std::string six_records = "test tank\n\n\nheader line four\n-----\n2\n";
 
 // A continuation run (start mode 2, the previous run's name and three steps
@@ -816,6 +883,30 @@ TEST(Continuation, FaultsEndTheRunBeforeAnyResultFile) {
        "tiny\n3\n"},
       {"a depth of -1 in the file", continuation, {"continuation file 'tiny .CON' record 1: h = -1"},
        {{"tiny .CON", tiny_con([](TinyContinuation& c) { c.first.replace(0, 3, "-1."); })}}, "tiny\n3\n"},
+      // The header values that a new run's checks refuse, each named with
+      // its record and the reason of its own check.
+      {"a tank length of 0", continuation, {"'tiny .CON' record 1: l = 0", "the tank length must be"},
+       {{"tiny .CON", with_header_value(&TinyContinuation::first, 1, "0.0")}}, "tiny\n3\n"},
+      {"a stroke of NaN", continuation, {"'tiny .CON' record 1: def = nan", "the paddle stroke must be"},
+       {{"tiny .CON", with_header_value(&TinyContinuation::first, 2, "NaN")}}, "tiny\n3\n"},
+      {"a frequency of 0", continuation, {"'tiny .CON' record 1: omg = 0", "the angular frequency"},
+       {{"tiny .CON", with_header_value(&TinyContinuation::first, 3, "0.0")}}, "tiny\n3\n"},
+      {"a time step of -0.5", continuation, {"'tiny .CON' record 1: dt = -0.5", "the time step must be"},
+       {{"tiny .CON", with_header_value(&TinyContinuation::first, 4, "-0.5")}}, "tiny\n3\n"},
+      {"an end time of infinity", continuation, {"'tiny .CON' record 1: ti = inf", "the end time of the run"},
+       {{"tiny .CON", with_header_value(&TinyContinuation::first, 5, "Infinity")}}, "tiny\n3\n"},
+      {"no cells along the tank", continuation, {"'tiny .CON' record 1: nx = 0", "cells along the tank"},
+       {{"tiny .CON", with_header_value(&TinyContinuation::first, 7, "0")}}, "tiny\n3\n"},
+      {"no cells over the depth", continuation, {"'tiny .CON' record 1: nz = 0", "cells over the depth"},
+       {{"tiny .CON", with_header_value(&TinyContinuation::first, 8, "0")}}, "tiny\n3\n"},
+      {"a beach of infinite length", continuation, {"'tiny .CON' record 2: lbeach = inf", "the beach length"},
+       {{"tiny .CON", with_header_value(&TinyContinuation::second, 2, "Inf")}}, "tiny\n3\n"},
+      {"a node spacing of 0", continuation,
+       {"'tiny .CON' record 2: initdx = 0", "the initial node spacing must be a finite number greater than 0"},
+       {{"tiny .CON", with_header_value(&TinyContinuation::second, 3, "0.0")}}, "tiny\n3\n"},
+      {"a node spacing other than l/nx", continuation,
+       {"'tiny .CON' record 2: initdx = 1.9999999999999", "must be l/nx = 2 (l = 2, nx = 1 of record 1)"},
+       {{"tiny .CON", with_header_value(&TinyContinuation::second, 3, "1.9999999999999")}}, "tiny\n3\n"},
       {"an unknown method in the file", continuation, {"continuation file 'tiny .CON' record 3: meth = 'XYZ'"},
        {{"tiny .CON", tiny_con([](TinyContinuation& c) { c.third = "XYZ N"; })}}, "tiny\n3\n"},
       {"a gauge at the wall of the file's shorter tank", continuation,
@@ -1018,6 +1109,228 @@ TEST(Continuation, MendsOfTheContinuationRun) {
     ASSERT_EQ(runs.first.exit_status, 0) << runs.first.err;
     c.check(runs);
   }
+}
+
+// A regular wave of stroke 0.02 and period 1 s in a tank of 40 cells of
+// length 4, "LAN" and the given integrator (ABM at a shorter step), as many
+// steps as asked.
+Settings forty_cells(const std::string& tmeth, const int steps = 20) {
+  Settings s;
+  s.length = "4.0";
+  s.rec10 = "0.02 0.02";
+  s.rec11 = "6.28";
+  s.ncycle = std::to_string(steps);
+  s.dt = tmeth == "ABM" ? "0.01" : "0.025";
+  s.rec14 = "0.0 1.0 10";
+  s.smiter = "10";
+  s.method = "1";
+  s.nx = "40";
+  s.nz = "4";
+  s.tmeth = tmeth;
+  return s;
+}
+
+// The continuation file that a run of the settings writes.
+std::string continuation_file_of(const Settings& s, const std::map<std::string, std::string>& files = {}) {
+  qvtest::ScratchDir dir;
+  qvtest::write_file(dir.file("FEMINPUT.dat"), s.text());
+  for (const auto& [name, text] : files) qvtest::write_file(dir.file(name), text);
+  const qvtest::RunResult r = qvtest::run_program(dir.path());
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  return qvtest::read_file(dir.file("tiny .CON"));
+}
+
+// The lines of a file's text, changed, as a text again.
+std::string edited(const std::string& text, const std::function<void(std::vector<std::string>&)>& change) {
+  std::vector<std::string> lines = qvtest::lines_of(text);
+  change(lines);
+  std::string t;
+  for (const std::string& l : lines) t += l + "\n";
+  return t;
+}
+
+// Node record k (from 1) of a continuation file of n surface nodes, as a
+// line of its text.
+std::string& node_line(std::vector<std::string>& lines, const std::size_t n, const std::size_t k) {
+  return lines.at(lines.size() - n + k - 1);
+}
+
+// The continuation files of a 20-step run of the 40-cell tank (RK4 and ABM),
+// changed as the program itself never writes them: each is refused before
+// any file is written or changed, naming the file, the record and the value.
+TEST(Continuation, FilesTheProgramCouldNotHaveWrittenAreRefused) {
+  const std::string rk4 = continuation_file_of(forty_cells("RK4"));
+  const std::string abm = continuation_file_of(forty_cells("ABM"));
+  const std::size_t n = 41;
+  const std::size_t lines = qvtest::lines_of(rk4).size();
+  ASSERT_EQ(qvtest::lines_of(abm).size(), lines);
+  const std::string first_node = "record " + std::to_string(lines - n + 1) + ": ";
+  const std::string fifth_node = "record " + std::to_string(lines - n + 5) + ": ";
+  const std::string wall_node = "record " + std::to_string(lines) + ": ";
+  const auto file = [](const std::string& text) { return std::map<std::string, std::string>{{"tiny .CON", text}}; };
+  const auto of = [](const std::string& tmeth) {
+    return [tmeth](Settings& s) {
+      s = forty_cells(tmeth);
+      s.start = "2";
+    };
+  };
+  const auto cut = [n](const std::size_t columns) {
+    return [n, columns](std::vector<std::string>& l) { node_line(l, n, 5).resize(columns); };
+  };
+  const auto replaced = [](const std::string& was, const std::string& is) {
+    return [was, is](std::vector<std::string>& l) {
+      for (std::string& line : l) {
+        const std::size_t at = line.find(was);
+        if (at == std::string::npos) continue;
+        line.replace(at, was.size(), is);
+        return;
+      }
+      FAIL() << was;
+    };
+  };
+  const std::vector<Rejected> cases = {
+      {"every abscissa shifted by -10", of("RK4"),
+       {"continuation file 'tiny .CON' " + first_node + "x(1) = -9.9", "must lie within 0.04 of 0",
+        "twice as far as the stroke def = 0.02"},
+       file(edited(rk4, [n](std::vector<std::string>& l) {
+         for (std::size_t k = 1; k <= n; ++k) {
+           std::string& r = node_line(l, n, k);
+           r = rt::format("(ES15.5)", std::stod(r.substr(0, 15)) - 10.0).substr(0, 15) + r.substr(15);
+         }
+       }))},
+      {"three node records more than nx+1", of("RK4"),
+       {"continuation file 'tiny .CON' record " + std::to_string(lines + 1) + ": nx = 40",
+        "gives 41 node records, and only blank lines may follow"},
+       file(edited(rk4, [](std::vector<std::string>& l) {
+         for (int k = 0; k < 3; ++k) l.push_back(l[l.size() - 3]);
+       }))},
+      {"a header l of 2147483647 with the surface at 0 ... 4", of("RK4"),
+       {"continuation file 'tiny .CON' record 2: initdx = 0.1", "must be l/nx = 53687091.175"},
+       file(edited(rk4, replaced("4.00000000000000", "2147483647.00000")))},
+      {"the same with initdx l/nx", of("RK4"),
+       {"continuation file 'tiny .CON' " + wall_node + "x(41) = 4", "at the tank length l = 2147483647"},
+       file(edited(edited(rk4, replaced("4.00000000000000", "2147483647.00000")),
+                   replaced("0.100000000000000", "53687091.1750000")))},
+      {"the wall node 1e-4 short of l", of("RK4"),
+       {"continuation file 'tiny .CON' " + wall_node + "x(41) = 3.9999", "at the tank length l = 4"},
+       file(edited(rk4, [n](std::vector<std::string>& l) { node_line(l, n, n).replace(0, 15, "    3.99990E+00"); }))},
+      {"initdx of 1e-300", of("RK4"), {"continuation file 'tiny .CON' record 2: initdx = 1e-300", "l/nx = 0.1"},
+       file(edited(rk4, replaced("0.100000000000000", "1.0E-300")))},
+      {"a blank node record", of("RK4"),
+       {"continuation file 'tiny .CON' " + fifth_node + "the node record of surface node 5 = ''", "blank"},
+       file(edited(rk4, cut(0)))},
+      {"a node record cut to 60 columns", of("RK4"),
+       {"continuation file 'tiny .CON' " + fifth_node + "fps(5) = ''", "columns 61-75 must hold a number"},
+       file(edited(rk4, cut(60)))},
+      {"a node record cut to 67 columns", of("RK4"),
+       {"continuation file 'tiny .CON' " + fifth_node + "fps(5) = '", "columns 61-75 must hold a number"},
+       file(edited(rk4, cut(67)))},
+      {"an ABM node record cut to 170 columns", of("ABM"),
+       {"continuation file 'tiny .CON' " + fifth_node + "fps(5) = '", "columns 166-180 must hold a number"},
+       file(edited(abm, cut(170)))},
+      {"an ABM node record cut to 172 columns", of("ABM"),
+       {"continuation file 'tiny .CON' " + fifth_node + "fps(5) = '", "columns 166-180 must hold a number"},
+       file(edited(abm, cut(172)))},
+      {"an ABM node record cut to 176 columns", of("ABM"),
+       {"continuation file 'tiny .CON' " + fifth_node + "fps(5) = '", "columns 166-180 must hold a number"},
+       file(edited(abm, cut(176)))},
+      {"an ABM node record with text after its twelve values", of("ABM"),
+       {"continuation file 'tiny .CON' " + fifth_node + "a node record of 183 columns",
+        "nothing may follow its 12 values in columns 1-180"},
+       file(edited(abm, [n](std::vector<std::string>& l) { node_line(l, n, 5) += "  x"; }))},
+      {"a history level written with four decimals", of("ABM"),
+       {"continuation file 'tiny .CON' " + fifth_node + "oldv1(5,2) = '", "columns 91-105"},
+       file(edited(abm, [n](std::vector<std::string>& l) { node_line(l, n, 5).replace(90, 15, "     1.2345E-02"); }))},
+  };
+  for (Rejected c : cases) {
+    c.console = "tiny\n3\n";
+    qvtest::expect_rejected(c);
+  }
+}
+
+// Files that the program writes are accepted, also where they lie at the
+// edge of the checks: the paddle node of a regular wave after its ramp,
+// 16/15 of the stroke from 0; that of a time series which starts at its
+// lowest displacement, carried by ABM a little beyond the series' span; the
+// wall node of a tank whose length six digits do not hold (4.00000 for
+// 4.000004); and blank lines after the last node record.
+TEST(Continuation, FilesOfRealRunsAreAccepted) {
+  // Displacement -0.02*cos(2*pi*t) from t = 0 on, -0.02 before: the paddle
+  // rises from 0 to the span 0.04 at t = 0.5.
+  std::string paddle = "2000\n";
+  for (int k = 0; k < 2000; ++k) {
+    const double t = -0.5 + 0.01 * k;
+    paddle += rt::format("(2F12.6)", t, t < 0.0 ? -0.02 : -0.02 * std::cos(2.0 * M_PI * t));
+  }
+  struct Case {
+    const char* what;
+    Settings first;
+    std::map<std::string, std::string> files;
+    std::function<void(std::vector<std::string>&)> change;  // of the file written
+    std::function<void(double)> paddle_node;                 // checks x(1) as written
+  };
+  Settings series = forty_cells("ABM", 50);
+  series.series("paddle.dat", "1.0");
+  const std::vector<Case> cases = {
+      {"a regular wave after its ramp", forty_cells("RK4", 120), {}, {},
+       [](const double x) { EXPECT_LT(x, -1.05 * 0.02); }},
+      {"a time series at its crest", series, {{"paddle.dat", paddle}}, {},
+       [](const double x) { EXPECT_GT(x, 0.04); }},
+      {"a tank length beyond six digits, the wall node regridded at step 20", [] {
+         Settings s = forty_cells("RK4");
+         s.length = "4.000004";
+         return s;
+       }(), {}, {}, [](double) {}},
+      {"blank lines after the last node record", forty_cells("RK4"), {},
+       [](std::vector<std::string>& l) { l.insert(l.end(), {"", "   ", ""}); }, [](double) {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qvtest::ScratchDir dir;
+    std::string con = continuation_file_of(c.first, c.files);
+    const std::vector<std::string> written = qvtest::lines_of(con);
+    c.paddle_node(std::stod(written.at(written.size() - 41).substr(0, 15)));
+    if (c.change) con = edited(con, c.change);
+    Settings next = c.first;
+    next.start = "2";
+    qvtest::write_file(dir.file("FEMINPUT.dat"), next.text());
+    qvtest::write_file(dir.file("tiny .CON"), con);
+    for (const auto& [name, text] : c.files) qvtest::write_file(dir.file(name), text);
+    const qvtest::RunResult r = qvtest::run_program(dir.path(), 100, 50.0, {"tiny\n2\n"});
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(qvtest::count_of(r.out, " RUNNING TIMESTEP="), 2U);
+    EXPECT_NE(r.out.find("SUCCESSFULLY COMPLETED THE SIMULATIONS!"), std::string::npos);
+  }
+}
+
+// An operator who resumes the node-order pauses of a run lets it write its
+// surface out of order.  Its continuation takes the surface as it stands and
+// meets it with the step loop's check: here node 6 lies 0.01 before node 5
+// of a fixed-node run, so step 1 pauses at the pair (5, 6), which runs
+// backwards, and at (6, 7), twice the initial spacing apart, and then once
+// more at the end of the run.
+TEST(Continuation, ASurfaceOutOfOrderIsTakenAsItStands) {
+  qvtest::ScratchDir dir;
+  Settings s = forty_cells("RK4");
+  s.method = "5";
+  qv::FemGlobalModule& before = previous_run(s);
+  before.ti = 0.5;
+  before.x(6) = 0.39;
+  qv::write_continuation();
+  qv::reset_model_state();
+  s.start = "2";
+  qvtest::write_file(dir.file("FEMINPUT.dat"), s.text());
+  const qvtest::RunResult r = qvtest::run_program(dir.path(), 100, 50.0, {"tiny\n1\n"});
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.pauses, 3);
+  EXPECT_NE(r.out.find("\n            5  0.400000000000000                6  0.390000000000000     \n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\n            6  0.390000000000000                7  0.600000000000000     \n"),
+            std::string::npos);
+  EXPECT_NE(r.out.find("SUCCESSFULLY COMPLETED THE SIMULATIONS!"), std::string::npos);
 }
 
 // The profile at the end of the last snapshot block of a profile file: the

@@ -278,6 +278,11 @@ TEST(Startup, OverflowingCountsHugeArraysAndNonFiniteSettingsAreRejected) {
        {"series.dat", "record 3", "sample time = nan"}, {{"series.dat", "3\n-1.0 0.0\nnan 0.1\n2.0 0.0\n"}}},
       {"series displacement inf", [](Settings& s) { s.series("series.dat"); },
        {"series.dat", "record 4", "displacement = inf"}, {{"series.dat", "3\n-1.0 0.0\n1.0 0.1\n2.0 inf\n"}}},
+      {"series of sample times all zero", [](Settings& s) { s.series("series.dat"); },
+       {"series.dat", "record 3", "sample time = 0", "increase strictly"}, {{"series.dat", "3\n0.0 0.0\n0.0 0.1\n0.0 0.0\n"}}},
+      {"series whose sample times go back", [](Settings& s) { s.series("series.dat"); },
+       {"series.dat", "record 4", "sample time = 0.5", "increase strictly"},
+       {{"series.dat", "3\n-1.0 0.0\n1.0 0.1\n0.5 0.0\n"}}},
   };
   for (const Rejected& c : cases) expect_rejected(c);
 }

@@ -239,4 +239,40 @@ TEST_F(WavemakerSignal, MacosRecordsKeepTheGridDisplacements) {
   }
 }
 
+
+// The interpolation takes the samples in order of time: a series whose
+// sample times do not increase strictly is refused as it is read, naming the
+// file, the record of the offending sample and the time before it.
+TEST(WavemakerSeries, SampleTimesMustIncreaseStrictly) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string message;  // empty: the series is read
+  };
+  const std::string file = "wave-maker time series file 'paddle.dat' ";
+  const Case cases[] = {
+      {"increasing", "3\n-1.0 0.0\n0.5 0.1\n2.0 0.0\n", ""},
+      {"all zero", "4\n0.0 0.0\n0.0 0.1\n0.0 0.2\n0.0 0.3\n",
+       file + "record 3: sample time = 0: the sample times must increase strictly, and the sample before (record 2) "
+              "is at 0"},
+      {"equal neighbours at the end", "4\n-1.0 0.0\n0.5 0.1\n2.0 0.2\n2.0 0.3\n",
+       file + "record 5: sample time = 2: the sample times must increase strictly, and the sample before (record 4) "
+              "is at 2"},
+      {"decreasing", "3\n-1.0 0.0\n3.0 0.1\n2.5 0.2\n",
+       file + "record 4: sample time = 2.5: the sample times must increase strictly, and the sample before "
+              "(record 3) is at 3"},
+      {"a negative zero after zero", "3\n-1.0 0.0\n0.0 0.1\n-0.0 0.2\n", file + "record 4: sample time = -0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rt::InFile in = rt::InFile::from_text("paddle.dat", c.text);
+    const std::string m = qvtest::fatal_message([&in] { qv::read_wavemaker_series(in, 0.0); });
+    if (c.message.empty()) {
+      EXPECT_EQ(m, "");
+    } else {
+      EXPECT_EQ(m.substr(0, c.message.size()), c.message) << m;
+    }
+  }
+}
+
 }  // namespace
