@@ -228,6 +228,8 @@ TEST(Startup, RejectedSettingsEndTheRunBeforeAnyResultFile) {
        {"record 11", "ifile = 'tiny PHIT.dat'"}, {{"tiny PHIT.dat", good_series}}},
       {"series is the node file while it is written", [](Settings& s) { s.series("FEMNODE.DAT.tmp"); },
        {"record 11", "ifile = 'FEMNODE.DAT.tmp'"}, {{"FEMNODE.DAT.tmp", good_series}}},
+      {"series is the continuation file while it is written", [](Settings& s) { s.series("'tiny .CON.tmp'"); },
+       {"record 11", "ifile = 'tiny .CON.tmp'"}, {{"tiny .CON.tmp", good_series}}},
       {"series of one sample", [](Settings& s) { s.series("series.dat"); }, {"series.dat", "n = 1"},
        {{"series.dat", "1\n0.0 0.0\n"}}},
       {"series starting late", [](Settings& s) { s.series("series.dat"); }, {"series.dat", "first sample time 0.5"},
