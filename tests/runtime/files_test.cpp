@@ -11,7 +11,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -87,31 +86,6 @@ TEST(InFile, MovedFileKeepsItsPosition) {
   EXPECT_EQ(other.name(), "in.dat");
 }
 
-// The state letter of a process ('S' while it sleeps in a wait), or '?'.
-char process_state(const pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat;
-  std::getline(in, stat);
-  const std::size_t p = stat.rfind(')');
-  return p == std::string::npos || p + 2 >= stat.size() ? '?' : stat[p + 2];
-}
-
-// Waits for a child for at most `seconds`, killing it then; its exit status,
-// 128 + n when a signal n ended it.
-int status_within(const pid_t pid, const double seconds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) != pid) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 // A child that opens the FIFO "in.fifo" as an input file and reads it to
 // its end; it exits 0 when it has read `lines` lines of "line <k>", 1
 // otherwise.  The termination handler is installed as in the program.
@@ -167,16 +141,11 @@ TEST(InFile, ATerminationSignalEndsTheWaitOfAFifo) {
     const pid_t pid = fifo_reader(1000, c.signal_first);
     ASSERT_GT(pid, 0);
     if (!c.signal_first) {
-      // Sent while the child waits: it has gone to sleep and stays asleep.
-      int asleep = 0;
-      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-      while (asleep < 20 && std::chrono::steady_clock::now() < give_up) {
-        asleep = process_state(pid) == 'S' ? asleep + 1 : 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
+      // Sent while the child waits.
+      EXPECT_TRUE(qvtest::wait_until_asleep(pid, 5.0));
       kill(pid, SIGTERM);
     }
-    EXPECT_EQ(status_within(pid, 5.0), rt::exit_sigterm);
+    EXPECT_EQ(qvtest::exit_status_within(pid, 5.0), rt::exit_sigterm);
     if (writer >= 0) close(writer);
   }
 }
@@ -204,7 +173,7 @@ TEST(InFile, AFifoWrittenWholeReadsAsAFile) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       pid = fifo_reader(3000, false);
     }
-    const int status = status_within(pid, 10.0);
+    const int status = qvtest::exit_status_within(pid, 10.0);
     const int release = open("in.fifo", O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // a writer still waiting for a reader
     writer.join();
     if (release >= 0) close(release);
