@@ -274,6 +274,9 @@ InFile& InFile::operator=(InFile&& other) noexcept {
     text_pos_ = std::exchange(other.text_pos_, 0);
     in_memory_ = std::exchange(other.in_memory_, false);
     console_ = std::exchange(other.console_, false);
+    fd_ = std::exchange(other.fd_, 0);
+    chunk_ = std::move(other.chunk_);
+    chunk_pos_ = std::exchange(other.chunk_pos_, 0);
     ahead_ = std::exchange(other.ahead_, -1);
     record_ = std::exchange(other.record_, 0);
   }
@@ -283,13 +286,30 @@ InFile& InFile::operator=(InFile&& other) noexcept {
 InFile InFile::open(std::string_view name) {
   InFile f;
   f.name_ = std::string(name);
-  // Opening for reading never creates the file.
-  std::FILE* fp = std::fopen(f.name_.c_str(), "r");
-  if (fp == nullptr) fail_open(name, "reading", errno);
+  // Opening for reading never creates the file.  Without O_NONBLOCK a FIFO
+  // with no writer would hold open() for ever, restarted after each signal.
+  int fd;
+  do {
+    fd = ::open(f.name_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) fail_open(name, "reading", errno);
   struct stat st{};
-  if (::fstat(::fileno(fp), &st) == 0 && S_ISDIR(st.st_mode)) {
-    std::fclose(fp);
-    fail_open(name, "reading", EISDIR);
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    ::close(fd);
+    fail_open(name, "reading", err);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    // Waited for as the console is (next_byte).
+    f.console_ = true;
+    f.fd_ = fd;
+    return f;
+  }
+  std::FILE* fp = ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 ? ::fdopen(fd, "r") : nullptr;
+  if (fp == nullptr) {
+    const int err = errno;
+    ::close(fd);
+    fail_open(name, "reading", err);
   }
   f.fp_ = fp;
   f.owns_fp_ = true;
@@ -305,6 +325,17 @@ InFile InFile::standard_input() {
 
 int InFile::next_byte() {
   if (ahead_ >= 0) return std::exchange(ahead_, -1);
+  if (fd_ != STDIN_FILENO) {
+    // A FIFO or a device: a block at a time, as much as is there.
+    if (chunk_pos_ >= chunk_.size()) {
+      console().flush();  // what the run has said so far is out while it waits
+      chunk_.resize(4096);
+      chunk_.resize(read_waiting(fd_, chunk_.data(), chunk_.size(), name_));
+      chunk_pos_ = 0;
+      if (chunk_.empty()) return -1;
+    }
+    return static_cast<unsigned char>(chunk_[chunk_pos_++]);
+  }
   // A prompt of the console dialogue must be out before its reply is read.
   console().flush();
   char c = 0;
@@ -385,6 +416,10 @@ void InFile::close() {
   if (fp_ != nullptr && owns_fp_) std::fclose(fp_);
   fp_ = nullptr;
   owns_fp_ = false;
+  if (console_ && fd_ != STDIN_FILENO) ::close(fd_);
+  fd_ = 0;
+  chunk_.clear();
+  chunk_pos_ = 0;
   console_ = false;
   ahead_ = -1;
 }

@@ -104,7 +104,11 @@ class InFile {
   InFile(InFile&& other) noexcept;
   InFile& operator=(InFile&& other) noexcept;
 
-  // Opens an existing file; a missing or unreadable file is fatal.
+  // Opens an existing file; a missing or unreadable file is fatal.  Opening
+  // never waits: a file that is not a regular file (a FIFO, a device) is
+  // read as standard input is, waiting for its input with a termination
+  // signal ending the run at once (rt::read_waiting), so a FIFO that no one
+  // writes cannot hold the run for ever.
   static InFile open(std::string_view name);
   // Standard input (the console dialogue of a continuation run), read
   // unbuffered so that nothing past a reply is taken; a termination signal
@@ -131,7 +135,10 @@ class InFile {
   std::string text_;        // in-memory source
   std::size_t text_pos_ = 0;
   bool in_memory_ = false;
-  bool console_ = false;  // standard input
+  bool console_ = false;  // read through next_byte(): standard input, or a file that may wait (FIFO, device)
+  int fd_ = 0;            // console_: the descriptor, 0 for standard input
+  std::string chunk_;     // console_ file: bytes read and not yet taken
+  std::size_t chunk_pos_ = 0;
   int ahead_ = -1;        // console: a byte read ahead by at_end(), or -1
   int record_ = 0;
   int next_byte();        // console: the next byte, or -1 at the end

@@ -1,6 +1,6 @@
 // install_termination_handler, pause_for_operator, check_termination,
-// read_console_byte: the operator pause, the termination signal and the
-// console dialogue's wait for input.
+// read_console_byte, read_waiting: the operator pause, the termination
+// signal and every wait for input.
 //
 // Outside a pause the SIGTERM handler only counts the signal.  The first is
 // acted on by check_termination() at the end of the step (or of start-up),
@@ -15,7 +15,8 @@
 // as the notice appears is held pending and never lost).  At a terminal the
 // reply is awaited with SIGTERM unblocked, so a SIGTERM there ends the run
 // with status 143 as anywhere else outside the non-terminal wait.  The
-// console dialogue waits for its input in the same way.
+// console dialogue, and an input file that is a FIFO or a device, wait for
+// their input in the same way.
 #include "runtime/pause.hpp"
 
 #include <poll.h>
@@ -58,24 +59,26 @@ bool is_continue_reply(std::string_view reply) {
   return reply.size() <= word.size() && equal_nocase(reply, word.substr(0, reply.size()));
 }
 
-// Reads up to n bytes of descriptor 0, waiting for them with the signal
+// Reads up to n bytes of descriptor fd, waiting for them with the signal
 // mask wait_mask (SIGTERM unblocked there, blocked outside): a termination
 // signal during the wait ends the run at once.  The bytes read; 0 at end of
-// input, -1 when the terminal hung up.
-ssize_t read_input(char* const buf, const std::size_t n, const sigset_t& wait_mask, const char* const what) {
+// input, -1 when the terminal hung up.  A failure is fatal, the message
+// starting with `failure`.
+ssize_t read_input(const int fd, char* const buf, const std::size_t n, const sigset_t& wait_mask,
+                   const std::string_view failure) {
   for (;;) {
-    pollfd p{STDIN_FILENO, POLLIN, 0};
+    pollfd p{fd, POLLIN, 0};
     const int r = ppoll(&p, 1, nullptr, &wait_mask);
     if (termination_signals != 0) end_run_on_signal();
     if (r < 0) {
       if (errno == EINTR) continue;
-      fatal(std::string("cannot read ") + what + " from standard input: " + std::strerror(errno));
+      fatal(std::string(failure) + ": " + std::strerror(errno));
     }
-    const ssize_t got = ::read(STDIN_FILENO, buf, n);
+    const ssize_t got = ::read(fd, buf, n);
     if (got < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
       if (errno == EIO) return -1;  // terminal hung up
-      fatal(std::string("cannot read ") + what + " from standard input: " + std::strerror(errno));
+      fatal(std::string(failure) + ": " + std::strerror(errno));
     }
     return got;
   }
@@ -87,7 +90,8 @@ bool read_reply(std::string& reply, const sigset_t& wait_mask) {
   reply.clear();
   for (;;) {
     char buf[256];
-    const ssize_t n = read_input(buf, sizeof buf, wait_mask, "the operator's reply");
+    const ssize_t n =
+        read_input(STDIN_FILENO, buf, sizeof buf, wait_mask, "cannot read the operator's reply from standard input");
     if (n < 0) return false;
     if (n == 0) return !reply.empty();
     for (ssize_t i = 0; i < n; ++i) {
@@ -194,7 +198,14 @@ void pause_for_operator() {
 
 bool read_console_byte(char& c) {
   const TerminationBlock block;
-  return read_input(&c, 1, block.wait_mask(), "the console dialogue") == 1;
+  return read_input(STDIN_FILENO, &c, 1, block.wait_mask(), "cannot read the console dialogue from standard input") ==
+         1;
+}
+
+std::size_t read_waiting(const int fd, char* const buf, const std::size_t n, const std::string_view name) {
+  const TerminationBlock block;
+  const ssize_t got = read_input(fd, buf, n, block.wait_mask(), "cannot read file '" + std::string(name) + "'");
+  return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
 }  // namespace rt

@@ -31,8 +31,13 @@
 // standard input, one byte at a time so that nothing past a reply is taken.
 // A prompt may wait for ever, so a termination signal that arrives while it
 // waits, or that arrived before the read began, ends the run at once with
-// status 143 (every open file flushed as it stands).
+// status 143 (every open file flushed as it stands).  read_waiting() reads
+// an input file that may keep its reader waiting (a FIFO, a device) in the
+// same way.
 #pragma once
+
+#include <cstddef>
+#include <string_view>
 
 namespace rt {
 
@@ -46,6 +51,10 @@ void set_pause_answer(PauseAnswer answer);
 // One byte of standard input into c; false at the end of input.  A read
 // error is fatal.
 bool read_console_byte(char& c);
+// Up to n bytes of the input file `name` open on descriptor fd into buf,
+// waiting for them as the console dialogue does; the count read, 0 at the
+// end of input.  A read error is fatal, naming the file.
+std::size_t read_waiting(int fd, char* buf, std::size_t n, std::string_view name);
 // At the end of a step or of start-up: acts on a termination signal that
 // arrived since the last check.  Every open file is flushed (one that cannot
 // be written is fatal, as at the end of a run), then the process exits with

@@ -242,6 +242,7 @@ void check_run_name(const Origin& at, const int longest) {
                                     file_name(fem.yfile),   file_name(fem.prfile)};
   for (const std::string_view f : fixed_outputs) names.emplace_back(f);
   names.push_back(continuation_name(prefix));
+  names.push_back(continuation_name(prefix) + ".tmp");  // the continuation file while it is written
   for (std::size_t a = 0; a < names.size(); ++a) {
     for (std::size_t b = a + 1; b < names.size(); ++b) {
       if (names[a] == names[b]) {

@@ -189,7 +189,11 @@ void write_gauges(FemGlobalModule& s, ResultFiles& files) {
 }
 
 // The completion messages, the operator pause and the continuation file.
+// Every result file still open is written out first: one that cannot take
+// its last records ends the run with a fatal message before success is
+// reported and before the continuation file replaces the previous one.
 void finish_run() {
+  rt::OutFile::flush_all_checked();
   rt::OutFile& con = rt::console();
   rt::list_write(con, "COLD START FILES ARE GENERATED IN .CON");
   rt::list_write(con, "SUCCESSFULLY COMPLETED THE SIMULATIONS!");

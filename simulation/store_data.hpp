@@ -8,8 +8,10 @@
 // after step 3001), the node file "FEMNODE.DAT" (every step) and the element
 // file "FEMELE.DAT" (step 1).  The first four stay open for the run in the
 // record of open result files; they are created or emptied at step 1.  At
-// the last step it prints the completion messages, pauses for the operator
-// and writes the continuation file.
+// the last step it writes out every result file still open (a write failure
+// is fatal there, before anything reports success), then prints the
+// completion messages, pauses for the operator and writes the continuation
+// file.
 //
 // "FEMNODE.DAT" is written to "FEMNODE.DAT.tmp" and renamed over the old copy
 // once complete (removed instead on failure), so that a reader or the end of

@@ -20,8 +20,11 @@ std::string_view node_record_layout(const bool abm) {
 
 void write_continuation() {
   const FemGlobalModule& s = fem_globalmodule();
+  // The only state a chain of runs has: written to "<name>.tmp" and put in
+  // the place of the old file when whole, so that a run killed while it
+  // writes leaves the old file as it was.
   rt::OutFile con;
-  con.open(continuation_file_name(), rt::OpenMode::replace);
+  con.open(continuation_file_name(), rt::OpenMode::replace_at_close);
   rt::list_write(con, s.h, s.l, s.def, s.omg, s.dt, s.ti, s.smiter, s.nx, s.nz, s.xwp0, s.xwp1, s.xwp2, s.xwp3,
                  s.xwp4, s.xwp5);
   rt::list_write(con, s.startdata, s.enddata, s.lbeach, s.initdx);

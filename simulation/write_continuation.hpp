@@ -2,7 +2,9 @@
 //
 // Name: the output prefix of filename (its text up to and including the
 // first blank; empty when it has none) followed by ".CON", not cut to 20
-// characters; created or overwritten.  Records 1-3 are free-format: h, l,
+// characters; created or replaced whole (written as "<name>.tmp" and renamed
+// over it when complete, so that it is always the old file or the new one; a
+// link of that name is replaced, not written through).  Records 1-3 are free-format: h, l,
 // def, omg, dt, ti, smiter, nx, nz, xwp0 ... xwp5; startdata, enddata,
 // lbeach, initdx; meth and timeseries (4 characters each, one blank between).
 // Then one record per surface node k, in ES15.5 fields: with tmeth = "ABM"

@@ -3,16 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/fatal.hpp"
 #include "runtime/format.hpp"
 #include "runtime/listio.hpp"
+#include "runtime/pause.hpp"
 #include "support/testsupport.hpp"
 
 namespace {
@@ -144,6 +150,102 @@ TEST(InFile, MovedFileKeepsItsPosition) {
   EXPECT_EQ(line, "b");
   EXPECT_EQ(other.record(), 2);
   EXPECT_EQ(other.name(), "in.dat");
+}
+
+// A child that opens the FIFO "in.fifo" as an input file and reads it to
+// its end; it exits 0 when it has read `lines` lines of "line <k>", 1
+// otherwise.  The termination handler is installed as in the program.
+pid_t fifo_reader(const int lines, const bool signal_first) {
+  rt::OutFile::flush_all();
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  alarm(30);
+  rt::install_termination_handler();
+  if (signal_first) raise(SIGTERM);
+  int status = 1;
+  try {
+    rt::InFile in = rt::InFile::open("in.fifo");
+    std::string_view line;
+    int k = 0;
+    while (in.next_line(line)) {
+      if (line != "line " + std::to_string(++k)) _exit(1);
+    }
+    status = k == lines && in.at_end() ? 0 : 1;
+  } catch (...) {
+  }
+  _exit(status);
+}
+
+// An input file that is a FIFO can keep the run waiting for ever, in open()
+// (no writer) or in read() (a writer that says nothing more): a termination
+// signal during the wait, or from before it, ends the run at once with
+// status 143, as at the console prompts.
+TEST(InFile, ATerminationSignalEndsTheWaitOfAFifo) {
+  struct Case {
+    const char* what;
+    const char* written;  // held open by a writer; nullptr: no writer
+    bool signal_first;
+  };
+  const Case cases[] = {
+      {"no writer", nullptr, false},
+      {"a silent writer, in the middle of a line", "line 1\nline", false},
+      {"a silent writer, between lines", "line 1\n", false},
+      {"no writer, signal from before the wait", nullptr, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qvtest::ScratchDir dir;
+    ASSERT_EQ(mkfifo("in.fifo", 0600), 0);
+    int writer = -1;
+    if (c.written != nullptr) {
+      // Read and write: opening never waits, and the FIFO keeps a writer.
+      writer = open("in.fifo", O_RDWR | O_NONBLOCK | O_CLOEXEC);
+      ASSERT_GE(writer, 0);
+      const std::string text(c.written);
+      ASSERT_EQ(write(writer, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+    const pid_t pid = fifo_reader(1000, c.signal_first);
+    ASSERT_GT(pid, 0);
+    if (!c.signal_first) {
+      // Sent while the child waits.
+      EXPECT_TRUE(qvtest::wait_until_asleep(pid, 5.0));
+      kill(pid, SIGTERM);
+    }
+    EXPECT_EQ(qvtest::exit_status_within(pid, 5.0), rt::exit_sigterm);
+    if (writer >= 0) close(writer);
+  }
+}
+
+// A FIFO that is written whole and closed reads as a file does, across the
+// blocks in which it arrives, whether the writer comes before or after the
+// reader opens it.
+TEST(InFile, AFifoWrittenWholeReadsAsAFile) {
+  for (const bool writer_first : {false, true}) {
+    SCOPED_TRACE(writer_first ? "writer first" : "reader first");
+    qvtest::ScratchDir dir;
+    ASSERT_EQ(mkfifo("in.fifo", 0600), 0);
+    std::string text;
+    for (int k = 1; k <= 3000; ++k) text += "line " + std::to_string(k) + "\n";
+    ASSERT_GT(text.size(), 4 * 4096U);
+    pid_t pid = writer_first ? -1 : fifo_reader(3000, false);
+    bool written = false;
+    std::thread writer([&] {
+      const int fd = open(dir.file("in.fifo").c_str(), O_WRONLY | O_CLOEXEC);  // waits for the reader
+      if (fd < 0) return;
+      written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+      close(fd);
+    });
+    if (writer_first) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      pid = fifo_reader(3000, false);
+    }
+    const int status = qvtest::exit_status_within(pid, 10.0);
+    const int release = open("in.fifo", O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // a writer still waiting for a reader
+    writer.join();
+    if (release >= 0) close(release);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(status, 0);
+  }
 }
 
 TEST(OutFile, ReplaceOverwritesAndAppendAppends) {

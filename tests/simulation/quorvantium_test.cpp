@@ -3,8 +3,15 @@
 // anything, and the bundled example.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -228,6 +235,8 @@ TEST(Startup, RejectedSettingsEndTheRunBeforeAnyResultFile) {
        {"record 11", "ifile = 'tiny PHIT.dat'"}, {{"tiny PHIT.dat", good_series}}},
       {"series is the node file while it is written", [](Settings& s) { s.series("FEMNODE.DAT.tmp"); },
        {"record 11", "ifile = 'FEMNODE.DAT.tmp'"}, {{"FEMNODE.DAT.tmp", good_series}}},
+      {"series is the continuation file while it is written", [](Settings& s) { s.series("'tiny .CON.tmp'"); },
+       {"record 11", "ifile = 'tiny .CON.tmp'"}, {{"tiny .CON.tmp", good_series}}},
       {"series of one sample", [](Settings& s) { s.series("series.dat"); }, {"series.dat", "n = 1"},
        {{"series.dat", "1\n0.0 0.0\n"}}},
       {"series starting late", [](Settings& s) { s.series("series.dat"); }, {"series.dat", "first sample time 0.5"},
@@ -397,6 +406,156 @@ TEST(Startup, MissingSettingsFileIsNamedAndNotCreated) {
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_NE(r.err.find("FEMINPUT.dat"), std::string::npos) << r.err;
   EXPECT_TRUE(snapshot(dir.path()).empty());
+}
+
+// The regular files of a folder with their contents (links are not
+// followed: one may lead to /dev/full).
+std::map<std::string, std::string> regular_files(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    if (e.is_regular_file() && !e.is_symlink()) files[e.path().filename().string()] = qvtest::read_file(e.path().string());
+  }
+  return files;
+}
+
+// Runs the program in `folder` started without the standard descriptors
+// `closed`.  With `terminal_reply` its standard input is a terminal holding
+// one empty line, which answers the pause at the end of the run when no
+// request for SIGTERM can be seen on a closed standard output.
+qvtest::RunResult run_without(const std::string& folder, const std::vector<int>& closed, const bool terminal_reply) {
+  return qvtest::run_answering_pauses(
+      [&folder, &closed, terminal_reply] {
+        if (chdir(folder.c_str()) != 0) return 126;
+        if (terminal_reply) {
+          // The master side stays open in the program, so the terminal stays up.
+          int master = -1, slave = -1;
+          if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0 || dup2(slave, 0) != 0 ||
+              write(master, "\n", 1) != 1)
+            return 126;
+        }
+        for (const int fd : closed) close(fd);
+        const std::string prog = qvtest::program_path();
+        execl(prog.c_str(), prog.c_str(), static_cast<char*>(nullptr));
+        return 127;
+      },
+      20.0, 5);
+}
+
+// Started with a standard descriptor closed, the run writes its result files
+// byte for byte as with all three open, and ends with the status it would
+// have: console text goes nowhere, never into a result file.
+TEST(Startup, AClosedStandardDescriptorTakesNoResultFile) {
+  Settings s;
+  s.ncycle = "2";
+  qvtest::ScratchDir reference;
+  qvtest::write_file(reference.file("FEMINPUT.dat"), s.text());
+  const qvtest::RunResult normal = qvtest::run_program(reference.path());
+  ASSERT_EQ(normal.exit_status, 0) << normal.err;
+  const auto want = regular_files(reference.path());
+  ASSERT_TRUE(want.count("tiny PRESS.dat") == 1 && want.count("tiny .CON") == 1);
+
+  struct Case {
+    const char* what;
+    std::vector<int> closed;
+    bool terminal_reply;
+  };
+  const Case cases[] = {
+      {"standard input closed", {0}, false},
+      {"standard output closed", {1}, true},
+      {"standard error closed", {2}, false},
+      {"standard output and error closed", {1, 2}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qvtest::ScratchDir dir;
+    qvtest::write_file(dir.file("FEMINPUT.dat"), s.text());
+    const qvtest::RunResult r = run_without(dir.path(), c.closed, c.terminal_reply);
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(regular_files(dir.path()), want);
+  }
+}
+
+// A fatal error with standard error closed (a result file that cannot be
+// written): the message goes nowhere, no result file holds it or any
+// console text, and the exit status is 1.
+TEST(Startup, AFatalMessageWithStandardErrorClosedLandsInNoFile) {
+  for (const std::vector<int>& closed : {std::vector<int>{2}, std::vector<int>{1, 2}}) {
+    SCOPED_TRACE(closed.size() == 1 ? "standard error closed" : "standard output and error closed");
+    qvtest::ScratchDir dir;
+    Settings s;
+    s.ncycle = "1";
+    qvtest::write_file(dir.file("FEMINPUT.dat"), s.text());
+    ASSERT_EQ(::symlink("/dev/full", "tiny V.PLT"), 0);
+    const qvtest::RunResult r = run_without(dir.path(), closed, false);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.err, "");
+    for (const auto& [name, text] : regular_files(dir.path())) {
+      for (const char* console_text : {"cannot write", "V.PLT", "QUORVANTIUM", "RUNNING TIMESTEP", "SOLVED BVP"}) {
+        EXPECT_EQ(text.find(console_text), std::string::npos) << name << " holds " << console_text;
+      }
+    }
+    EXPECT_FALSE(qvtest::file_exists(dir.file("tiny .CON")));
+  }
+}
+
+// The mesh snapshot file a link to /dev/full, its only zone at the last
+// step: the run ends with the fatal message naming it before the completion
+// messages and the pause, and the continuation file of the run before it is
+// left as it was.
+TEST(Startup, AResultFileThatCannotBeWrittenIsFatalBeforeSuccessIsReported) {
+  qvtest::ScratchDir dir;
+  Settings s;
+  s.ncycle = "1";
+  qvtest::write_file(dir.file("FEMINPUT.dat"), s.text());
+  qvtest::write_file(dir.file("tiny .CON"), "the previous run's continuation file\n");
+  ASSERT_EQ(::symlink("/dev/full", "tiny V.PLT"), 0);
+  const qvtest::RunResult r = qvtest::run_program(dir.path());
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_NE(r.err.find("cannot write file 'tiny V.PLT': No space left on device"), std::string::npos) << r.err;
+  EXPECT_EQ(qvtest::count_of(r.out, " RUNNING TIMESTEP="), 1U);
+  EXPECT_EQ(r.out.find("SUCCESSFULLY COMPLETED"), std::string::npos) << r.out;
+  EXPECT_EQ(r.pauses, 0);
+  EXPECT_EQ(qvtest::read_file(dir.file("tiny .CON")), "the previous run's continuation file\n");
+  EXPECT_FALSE(qvtest::file_exists(dir.file("tiny .CON.tmp")));
+}
+
+// A continuation file that is a FIFO keeps the run waiting, with no writer
+// (in open()) or with a writer that has written part of it and says no more
+// (in read()): a termination signal during the wait ends the run with
+// status 143, as at the console prompts.
+TEST(Startup, ATerminationSignalEndsTheWaitForAContinuationFifo) {
+  for (const char* written : {static_cast<const char*>(nullptr), "   1.00000000000000        2.0"}) {
+    SCOPED_TRACE(written == nullptr ? "no writer" : "a silent writer");
+    qvtest::ScratchDir dir;
+    Settings s;
+    s.start = "2";
+    qvtest::write_file(dir.file("FEMINPUT.dat"), s.text());
+    qvtest::write_file(dir.file("replies"), "tiny\n3\n");
+    ASSERT_EQ(mkfifo("tiny .CON", 0600), 0);
+    int writer = -1;
+    if (written != nullptr) {
+      writer = open("tiny .CON", O_RDWR | O_NONBLOCK | O_CLOEXEC);  // never waits, and keeps a writer
+      ASSERT_GE(writer, 0);
+      ASSERT_EQ(write(writer, written, std::strlen(written)), static_cast<ssize_t>(std::strlen(written)));
+    }
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      const int in = open("replies", O_RDONLY);
+      const int out = open("console.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (in < 0 || out < 0 || dup2(in, 0) != 0 || dup2(out, 1) != 1 || dup2(out, 2) != 2) _exit(126);
+      const std::string prog = qvtest::program_path();
+      execl(prog.c_str(), prog.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    EXPECT_TRUE(qvtest::wait_until_asleep(pid, 10.0));
+    kill(pid, SIGTERM);
+    EXPECT_EQ(qvtest::exit_status_within(pid, 10.0), rt::exit_sigterm);
+    if (writer >= 0) close(writer);
+    EXPECT_NE(qvtest::read_file(dir.file("console.txt")).find("NUMBER OF CYCLE"), std::string::npos);
+  }
 }
 
 // The bundled example, cut to 240 of its 400 steps (9 s, six periods of

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "model/result_files.hpp"
 #include "runtime/files.hpp"
 #include "runtime/listio.hpp"
 #include "support/steploop_support.hpp"
@@ -316,6 +317,35 @@ TEST(StoreData, NodeFileReplacesALinkOfItsName) {
   EXPECT_EQ(qvtest::read_file(dir.file("FEMNODE.DAT")), femnode);
   EXPECT_EQ(qvtest::read_file(dir.file("elsewhere.dat")), "not a node file\n");
   EXPECT_FALSE(qvtest::file_exists(dir.file("FEMNODE.DAT.tmp")));
+}
+
+// A result file that cannot take its last records (a link to /dev/full; the
+// run's records are few, so nothing of them is written before the last
+// step): the run ends with a fatal message naming it before the completion
+// messages, with no pause and no continuation file, the previous one left
+// as it was.  The pressure-gauge file stands for the streams of the pressure
+// output, open in the same record of result files.
+TEST(StoreData, AResultFileThatCannotBeWrittenEndsTheRunBeforeSuccessIsReported) {
+  for (const char* name : {"run V.PLT", "run bvout.dat", "run bveta.dat", "run out.dat", "run PRESS.dat"}) {
+    SCOPED_TRACE(name);
+    qvtest::ScratchDir dir;
+    ASSERT_EQ(::symlink("/dev/full", name), 0);
+    qvtest::write_file(dir.file("run .CON"), "the previous run's continuation file\n");
+    const qvtest::RunResult r = qvtest::run_in_child([] {
+      output_tank(1, 5);
+      rt::OutFile& press = qv::result_files().pressure_gauges;
+      qv::open_result_stream(press, "run PRESS.dat", 1);
+      rt::list_write(press, 0.5, 1.0, 2.0);
+      run_steps();
+    });
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_NE(r.err.find(std::string("cannot write file '") + name + "'"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("SUCCESSFULLY COMPLETED"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("COLD START FILES"), std::string::npos) << r.out;
+    EXPECT_EQ(r.pauses, 0);
+    EXPECT_EQ(qvtest::read_file(dir.file("run .CON")), "the previous run's continuation file\n");
+    EXPECT_FALSE(qvtest::file_exists(dir.file("run .CON.tmp")));
+  }
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include "simulation/write_continuation.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -169,6 +172,102 @@ TEST(WriteContinuation, TwelveValueLayoutOfTheAbmScheme) {
             "   -1.00000E+00   -2.00000E+00   -3.00000E+00    1.00000E-03    2.00000E-03    3.00000E-03"
             "   -2.00000E-07");
   for (std::size_t k = 8; k < lines.size(); ++k) EXPECT_EQ(lines[k].size(), 180U) << lines[k];
+}
+
+// The kill point of the test below: the record-th commit of the
+// continuation file (under either name it may be written as) raises the
+// signal `times` times.
+struct ContinuationKill {
+  const char* what;
+  int signal;
+  int times;
+  int record;
+};
+ContinuationKill kill_at{};
+int continuation_commits = 0;
+
+void kill_at_the_record(const rt::OutFile& f) {
+  if (f.name().rfind("run .CON", 0) != 0 || ++continuation_commits != kill_at.record) return;
+  for (int k = 0; k < kill_at.times; ++k) raise(kill_at.signal);
+}
+
+// A surface of 1200 nodes in the state `level`: a continuation file of 91 KB,
+// more than one buffer's worth, so that part of it reaches the disk before
+// the last record is written.
+qv::FemGlobalModule& long_tank(const double level) {
+  qv::FemGlobalModule& s = qvtest::small_tank(1199, 1, 4.0, 1.0);
+  for (int k = 1; k <= s.nx + 1; ++k) {
+    s.eta(k) = level * k;
+    s.v1(k) = -level;
+    s.v2(k) = 2.0 * level;
+    s.fps(k) = level / k;
+  }
+  return s;
+}
+
+// A run killed while it writes its continuation file, by a crash (SIGKILL)
+// or by an operator's second SIGTERM, at a header record, at a node record
+// after the first 64 KB have been written out, and at the last record: the
+// old file stays whole.  The next write then puts the new file in its place
+// whole, byte for byte what a write into an empty folder gives, and leaves
+// no temporary behind.
+TEST(WriteContinuation, AKilledWriteLeavesTheOldFileWhole) {
+  std::string fresh;
+  {
+    qvtest::ScratchDir empty;
+    long_tank(1e-3);
+    qv::write_continuation();
+    fresh = qvtest::read_file(empty.file("run .CON"));
+  }
+  ASSERT_GT(fresh.size(), 80U * 1024U);
+  const ContinuationKill kills[] = {
+      {"crash at the first header record", SIGKILL, 1, 1},
+      {"crash past the first buffer", SIGKILL, 1, 1000},
+      {"crash at the last node record", SIGKILL, 1, 3 + 1200},
+      {"second SIGTERM at the first node record", SIGTERM, 2, 4},
+      {"second SIGTERM past the first buffer", SIGTERM, 2, 1000},
+      {"second SIGTERM at the last node record", SIGTERM, 2, 3 + 1200},
+  };
+  for (const ContinuationKill& k : kills) {
+    SCOPED_TRACE(k.what);
+    qvtest::ScratchDir dir;
+    long_tank(0.0);
+    qv::write_continuation();
+    const std::string old = qvtest::read_file(dir.file("run .CON"));
+    long_tank(1e-3);
+    const qvtest::RunResult r = qvtest::run_in_child([&k] {
+      kill_at = k;
+      continuation_commits = 0;
+      rt::OutFile::set_commit_hook(kill_at_the_record);
+      qv::write_continuation();
+    });
+    EXPECT_EQ(r.exit_status, 128 + k.signal) << r.err;
+    EXPECT_EQ(qvtest::read_file(dir.file("run .CON")), old);
+
+    qv::write_continuation();
+    EXPECT_EQ(qvtest::read_file(dir.file("run .CON")), fresh);
+    EXPECT_FALSE(qvtest::file_exists(dir.file("run .CON.tmp")));
+  }
+}
+
+// An existing file of that name is replaced, not written into: a link is
+// replaced by the new file, and what it linked to is left alone; so is a
+// temporary left by a killed run, or a link of the temporary's name.
+TEST(WriteContinuation, ReplacesALinkOrALeftoverTemporary) {
+  qvtest::ScratchDir dir;
+  qvtest::write_file(dir.file("elsewhere.dat"), "not a continuation file\n");
+  qvtest::write_file(dir.file("other.dat"), "nor this\n");
+  ASSERT_EQ(::symlink("elsewhere.dat", "run .CON"), 0);
+  ASSERT_EQ(::symlink("other.dat", "run .CON.tmp"), 0);
+  qvtest::small_tank(4, 2);
+  qv::write_continuation();
+  struct stat st{};
+  ASSERT_EQ(::lstat(dir.file("run .CON").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(qvtest::lines_of(qvtest::read_file(dir.file("run .CON"))).size(), 8U + 5U);
+  EXPECT_EQ(qvtest::read_file(dir.file("elsewhere.dat")), "not a continuation file\n");
+  EXPECT_EQ(qvtest::read_file(dir.file("other.dat")), "nor this\n");
+  EXPECT_FALSE(qvtest::file_exists(dir.file("run .CON.tmp")));
 }
 
 }  // namespace

@@ -272,4 +272,33 @@ RunResult run_in_child(const std::function<void()>& body, const double timeout_s
       timeout_seconds);
 }
 
+bool wait_until_asleep(const int pid, const double seconds) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  for (int asleep = 0; asleep < 20;) {
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    // The state letter follows the command name in parentheses.
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    const std::size_t p = stat.rfind(')');
+    asleep = p != std::string::npos && p + 2 < stat.size() && stat[p + 2] == 'S' ? asleep + 1 : 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+int exit_status_within(const int pid, const double seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) != pid) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 }  // namespace qvtest

@@ -90,4 +90,11 @@ RunResult run_in_child(const std::function<void()>& body, double timeout_seconds
 // Path of the program under test.
 std::string program_path();
 
+// Waits until process pid has gone to sleep and stayed asleep for a while
+// (as in a wait for input), for at most `seconds`; false if it never did.
+bool wait_until_asleep(int pid, double seconds);
+// Waits for child pid to end, for at most `seconds`, killing it then; its
+// exit status, 128 + n when signal n ended it.
+int exit_status_within(int pid, double seconds);
+
 }  // namespace qvtest
