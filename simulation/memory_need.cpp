@@ -2,32 +2,13 @@
 #include "simulation/memory_need.hpp"
 
 #include "model/regrid_storage.hpp"
+#include "simulation/saturating_count.hpp"
 
 namespace qv {
 
 namespace {
 
-constexpr std::uint64_t saturated = UINT64_MAX;
-
-// A count of values or bytes that stays at `saturated` instead of wrapping.
-class Count {
- public:
-  constexpr Count(const std::uint64_t v = 0) : v_(v) {}
-  // An extent as the arrays take it: a negative one counts as 0.
-  static Count extent(const long long n) { return Count(n > 0 ? static_cast<std::uint64_t>(n) : 0U); }
-  std::uint64_t value() const noexcept { return v_; }
-  friend Count operator+(const Count a, const Count b) {
-    std::uint64_t r = 0;
-    return __builtin_add_overflow(a.v_, b.v_, &r) ? Count(saturated) : Count(r);
-  }
-  friend Count operator*(const Count a, const Count b) {
-    std::uint64_t r = 0;
-    return __builtin_mul_overflow(a.v_, b.v_, &r) ? Count(saturated) : Count(r);
-  }
-
- private:
-  std::uint64_t v_;
-};
+using Count = SaturatingCount;
 
 constexpr Count D = sizeof(double);
 constexpr Count I = sizeof(int);
@@ -142,7 +123,7 @@ MemoryNeed memory_need(const FemGlobalModule& fem) {
 }
 
 std::string show_bytes(const std::uint64_t bytes) {
-  if (bytes == saturated) return "more than " + std::to_string(saturated - 1);
+  if (bytes == SaturatingCount::saturated) return "more than " + std::to_string(SaturatingCount::saturated - 1);
   return std::to_string(bytes);
 }
 

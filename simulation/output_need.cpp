@@ -8,34 +8,14 @@
 #include "runtime/format.hpp"
 #include "runtime/listio.hpp"
 #include "simulation/output_names.hpp"
+#include "simulation/saturating_count.hpp"
 #include "simulation/write_continuation.hpp"
 
 namespace qv {
 
 namespace {
 
-constexpr std::uint64_t saturated = UINT64_MAX;
-
-// A byte count that stays at `saturated` instead of wrapping.
-class Bytes {
- public:
-  constexpr Bytes(const std::uint64_t v = 0) : v_(v) {}  // NOLINT: a count converts
-  // A count as the loops take it: one below 1 counts as 0.
-  static Bytes count(const long long n) { return Bytes(n > 0 ? static_cast<std::uint64_t>(n) : 0U); }
-  static Bytes of(const std::string& text) { return Bytes(text.size()); }
-  std::uint64_t value() const noexcept { return v_; }
-  friend Bytes operator+(const Bytes a, const Bytes b) {
-    std::uint64_t r = 0;
-    return __builtin_add_overflow(a.v_, b.v_, &r) ? Bytes(saturated) : Bytes(r);
-  }
-  friend Bytes operator*(const Bytes a, const Bytes b) {
-    std::uint64_t r = 0;
-    return __builtin_mul_overflow(a.v_, b.v_, &r) ? Bytes(saturated) : Bytes(r);
-  }
-
- private:
-  std::uint64_t v_;
-};
+using Bytes = SaturatingCount;
 
 // The length of one free-format record of the given items, line ends
 // included: items take the same columns whatever their values, so zeros
@@ -44,7 +24,7 @@ template <class... Args>
 Bytes list_record(const Args&... items) {
   std::string r;
   rt::list_to(r, items...);
-  return Bytes::of(r);
+  return Bytes(r.size());
 }
 
 // The length of one formatted output of n copies of a value through a
@@ -55,7 +35,7 @@ Bytes formatted(const std::string_view layout, const int n, const T& value) {
   rt::RecordWriter w(r, rt::Layout::get(layout));
   for (int k = 0; k < n; ++k) w.put(value);
   w.finish();
-  return Bytes::of(r);
+  return Bytes(r.size());
 }
 
 // The snapshot steps of a run of ncycle steps: step 1, every itervec-th
@@ -65,7 +45,7 @@ Bytes snapshot_steps(const int ncycle, const int itervec) {
   if (itervec <= 0) return ncycle == 1 ? 1 : 2;
   const long long after_first = (static_cast<long long>(ncycle) - 1) / itervec;
   const bool last_on_schedule = (static_cast<long long>(ncycle) - 1) % itervec == 0;
-  return Bytes::count(after_first + 1 + (last_on_schedule ? 0 : 1));
+  return Bytes::extent(after_first + 1 + (last_on_schedule ? 0 : 1));
 }
 
 // The surface snapshot steps: every 50th step from step 1 while fewer than
@@ -73,8 +53,8 @@ Bytes snapshot_steps(const int ncycle, const int itervec) {
 Bytes surface_snapshot_steps(const int ncycle) {
   if (ncycle < 1) return 0;
   const long long m = static_cast<long long>(ncycle) - 1;
-  if (m <= 3000) return Bytes::count(m / 50 + 1);
-  return Bytes::count(61 + m / 25 - 120);
+  if (m <= 3000) return Bytes::extent(m / 50 + 1);
+  return Bytes::extent(61 + m / 25 - 120);
 }
 
 }  // namespace
@@ -91,10 +71,10 @@ const OutputFile& OutputNeed::largest() const {
 }
 
 OutputNeed output_need(const FemGlobalModule& s) {
-  const Bytes steps = Bytes::count(s.ncycle);
-  const Bytes ncol = Bytes::count(s.nx + 1LL);
-  const Bytes node = ncol * Bytes::count(s.nz + 1LL);
-  const Bytes element = 2 * Bytes::count(s.nx) * Bytes::count(s.nz);
+  const Bytes steps = Bytes::extent(s.ncycle);
+  const Bytes ncol = Bytes::extent(s.nx + 1LL);
+  const Bytes node = ncol * Bytes::extent(s.nz + 1LL);
+  const Bytes element = 2 * Bytes::extent(s.nx) * Bytes::extent(s.nz);
   const Bytes snapshots = snapshot_steps(s.ncycle, s.itervec);
   const Bytes node_record = list_record(0.0, 0.0);
   const Bytes element_record = list_record(0, 0, 0);
@@ -116,7 +96,7 @@ OutputNeed output_need(const FemGlobalModule& s) {
                                       0.0, "6).", 0.0);
     add(file_name(s.yfile), summary);
   }
-  add("INPUTSIGNAL.DAT", Bytes::count(2LL * s.ncycle + 1) * formatted("(4F16.8)", 4, 0.0));
+  add("INPUTSIGNAL.DAT", Bytes::extent(2LL * s.ncycle + 1) * formatted("(4F16.8)", 4, 0.0));
   add("ID.dat", node * formatted("(1X,7I4)", 7, 0));
   if (!stepping) return need;
 
@@ -125,7 +105,7 @@ OutputNeed output_need(const FemGlobalModule& s) {
   add(file_name(s.ofile), formatted("(9A12)", 9, "") +
                               steps * formatted("(F8.4,F15.5,F15.5,F15.5,F15.5,F15.5,F15.5,F15.5,F15.5)", 9, 0.0));
   // The probe records, header included: noxwp+1 fields F15.5.
-  add(file_name(s.npfile), (steps + 1) * (Bytes::count(probe_values) * 15 + 1));
+  add(file_name(s.npfile), (steps + 1) * (Bytes::extent(probe_values) * 15 + 1));
   add(file_name(s.efile), list_record("VARIABLES = \"X\",\"Y\",\"V1\",\"V2\",\"FRAMENO\",\"TI\"") +
                               snapshots * ncol * list_record(0.0, 0.0, 0.0));
   const Bytes zone = list_record("ZONE  N  = ", 0, "  E =", 0, "  F = FEPOINT", "  ET=TRIANGLE") +
@@ -138,15 +118,15 @@ OutputNeed output_need(const FemGlobalModule& s) {
 
   // The pressure files: the section points, the gauge record in records of
   // 30 values, the wave-maker face.
-  const Bytes sections = Bytes::count(s.nxmov >= 0 ? s.nxmov + 1LL : 0);
-  add(file_name(s.pfile), steps * sections * Bytes::count(s.nymov) *
+  const Bytes sections = Bytes::extent(s.nxmov >= 0 ? s.nxmov + 1LL : 0);
+  add(file_name(s.pfile), steps * sections * Bytes::extent(s.nymov) *
                               formatted("(F15.5,F15.5,F15.5,F15.5,F15.5,F15.5,F15.5,F15.5)", 8, 0.0));
   const long long per_gauge = s.platform == Platform::macos_records ? 4 : 3;
-  const Bytes values = Bytes(1) + Bytes(static_cast<std::uint64_t>(per_gauge)) * Bytes::count(s.nopress);
+  const Bytes values = Bytes(1) + Bytes(static_cast<std::uint64_t>(per_gauge)) * Bytes::extent(s.nopress);
   const Bytes gauge_records = Bytes(values.value() / 30 + (values.value() % 30 != 0 ? 1 : 0));
   add(file_name(s.prfile), steps * (values * 15 + gauge_records));
   add(file_name(s.prefile), steps * (list_record("TIME = ", 0.0) +
-                                     Bytes::count(s.nz + 1LL) * formatted("(F15.5,F15.5,F15.5,F15.5,F15.5)", 5, 0.0)));
+                                     Bytes::extent(s.nz + 1LL) * formatted("(F15.5,F15.5,F15.5,F15.5,F15.5)", 5, 0.0)));
 
   // At the end: the continuation file.
   {
