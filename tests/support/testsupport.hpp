@@ -60,6 +60,7 @@ struct ChildConsole {
   std::string input;         // the replies, as lines; none: /dev/null
   bool held_open = false;    // a pipe left open after the input, so that a read past it waits
   std::string answer_on = "SIGTERM";  // the pause's request for the signal
+  std::string interrupt_on = {};  // at its first appearance, one SIGINT before any answer (empty: none)
 };
 
 // The one runner of child processes.  Runs child() in a forked process whose
