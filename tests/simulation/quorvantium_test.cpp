@@ -738,6 +738,7 @@ TEST(Interrupt, SigintEndsTheRunWithWholeFilesAndStatus130) {
         break;
     }
     const auto after = snapshot(dir.path());
+    EXPECT_EQ(r.killed_by, 0) << "the run must end itself";
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out.find("ended by the operator"), std::string::npos) << r.out;
     switch (c.where) {

@@ -232,7 +232,7 @@ RunResult run_answering_pauses(const std::function<int()>& child, const double t
   }
   if (console.held_open) close(pipe_ends[1]);
   if (WIFEXITED(status)) r.exit_status = WEXITSTATUS(status);
-  else if (WIFSIGNALED(status)) r.exit_status = 128 + WTERMSIG(status);
+  else if (WIFSIGNALED(status)) r.exit_status = 128 + (r.killed_by = WTERMSIG(status));
   r.out = read_file(out.path());
   r.err = read_file(err.path());
   const std::string bytes = read_file(vals.path());

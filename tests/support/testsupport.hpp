@@ -48,6 +48,7 @@ std::string fatal_message(const std::function<void()>& action);
 // Result of one child process.
 struct RunResult {
   int exit_status = -1;        // 128+n when ended by signal n
+  int killed_by = 0;           // that signal n; 0 when the child exited
   int pauses = 0;              // pauses answered
   std::string out;             // standard output
   std::string err;             // standard error
