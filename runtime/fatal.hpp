@@ -27,6 +27,7 @@ struct StopRun {
 
 // Exit statuses of the program.
 inline constexpr int exit_fatal = 1;
-inline constexpr int exit_sigterm = 143;
+inline constexpr int exit_sigterm = 143;  // 128 + SIGTERM
+inline constexpr int exit_sigint = 130;   // 128 + SIGINT
 
 }  // namespace rt

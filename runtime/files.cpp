@@ -110,8 +110,8 @@ void replace_by(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-// Counted by the termination handler (pause.cpp); read here at record
-// boundaries.
+// Counted by the termination handler (pause.cpp), SIGTERM and SIGINT alike;
+// read here at record boundaries.
 extern volatile sig_atomic_t termination_signals;
 
 OutFile::OutFile() = default;

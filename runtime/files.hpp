@@ -9,7 +9,8 @@
 // which flushes when the buffer is large.  A termination signal is acted on
 // at the end of a step (rt::check_termination), not here; only a second one
 // makes commit() end the run (every open file is flushed, then the process
-// exits with status 143), so that no record is ever left half-written.
+// exits with status 143, or 130 for SIGINT), so that no record is ever left
+// half-written.
 // Standard output is the OutFile returned by console(); all console text, the
 // solver package's included, goes through it so that lines stay in order.
 //

@@ -441,4 +441,118 @@ TEST(Termination, CheckTerminationActsOnARecordedSignal) {
   EXPECT_EQ(qvtest::read_file(dir.file("r.dat")), "one\ntwo\n");
 }
 
+// SIGINT shares the count of SIGTERM: the first of either ends the run at
+// the end of its step, a second of either at the next record, and the exit
+// status is 128 plus the number of the signal that ended it.
+TEST(Termination, SigintCountsWithSigtermAndGivesItsOwnStatus) {
+  struct Case {
+    const char* what;
+    int first_signal, second_signal;  // 0: none
+    long records;
+    int status;
+  };
+  const Case cases[] = {
+      {"one SIGINT", SIGINT, 0, 300, rt::exit_sigint},
+      {"SIGTERM, then SIGINT", SIGTERM, SIGINT, 270, rt::exit_sigint},
+      {"SIGINT, then SIGTERM", SIGINT, SIGTERM, 270, rt::exit_sigterm},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qvtest::ScratchDir dir;
+    const int status = status_of_child([&c] {
+      rt::OutFile f;
+      f.open("series.dat", rt::OpenMode::replace);
+      for (long n = 1; n <= 1000; ++n) {
+        f.buffer() += "record " + std::to_string(n) + "\n";
+        if (n == 250) raise(c.first_signal);
+        if (n == 270 && c.second_signal != 0) raise(c.second_signal);
+        f.commit();
+        if (n % 100 == 0) rt::check_termination();
+      }
+    });
+    EXPECT_EQ(status, c.status);
+    std::string want;
+    for (long n = 1; n <= c.records; ++n) want += "record " + std::to_string(n) + "\n";
+    EXPECT_EQ(qvtest::read_file(dir.file("series.dat")), want);
+  }
+}
+
+// At a pause SIGINT ends the run at once, the files flushed as they stand:
+// Ctrl-C while a terminal reply is awaited, and kill -INT while a pause
+// without a terminal waits for SIGTERM, whose notice is as it always was.
+// A SIGINT ignored from the start stays ignored: the pause still waits for
+// SIGTERM and resumes.
+TEST(Pause, SigintEndsThePauseUnlessIgnoredFromTheStart) {
+  struct Case {
+    const char* what;
+    bool terminal, ignored;
+    int status;
+  };
+  const Case cases[] = {
+      {"Ctrl-C at a terminal", true, false, rt::exit_sigint},
+      {"kill -INT, standard input a pipe", false, false, rt::exit_sigint},
+      {"kill -INT, ignored from the start", false, true, resumed_status},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qvtest::ScratchDir dir;
+    rt::OutFile::flush_all();
+    int master = -1, out[2] = {-1, -1};
+    pid_t pid = -1;
+    if (c.terminal) {
+      pid = forkpty(&master, nullptr, nullptr, nullptr);
+    } else {
+      ASSERT_EQ(pipe(out), 0);
+      pid = fork();
+    }
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (!c.terminal) {
+        // Standard input a pipe that never delivers (its write end is held here).
+        dup2(out[1], 1);
+        close(out[0]);
+        int in[2];
+        if (pipe(in) != 0 || dup2(in[0], 0) != 0) _exit(98);
+      }
+      if (c.ignored) signal(SIGINT, SIG_IGN);
+      rt::install_termination_handler();
+      rt::OutFile f;
+      f.open("result.dat", rt::OpenMode::replace);
+      f.write("buffered record\n");
+      f.commit();
+      pausing_child();
+    }
+    const int from = c.terminal ? master : out[0];
+    if (!c.terminal) close(out[1]);
+    std::string seen;
+    ASSERT_TRUE(read_until(from, seen, c.terminal ? "resume; " : ").\n")) << seen;
+    if (c.terminal) {
+      ASSERT_EQ(write(master, "\x03", 1), 1);  // the terminal's interrupt character
+    } else {
+      kill(pid, SIGINT);
+      if (c.ignored) {
+        ASSERT_TRUE(qvtest::wait_until_asleep(pid, 5.0));
+        kill(pid, SIGTERM);
+      }
+    }
+    const int status = qvtest::exit_status_within(pid, 10.0);
+    if (!c.terminal) read_rest(from, seen);
+    close(from);
+    EXPECT_EQ(status, c.status) << seen;
+    // A resumed child leaves by _exit, its buffer unwritten.
+    if (c.status != resumed_status) {
+      EXPECT_EQ(qvtest::read_file(dir.file("result.dat")), "buffered record\n");
+    }
+    EXPECT_EQ(seen.find("ended by the operator"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("AFTER THE PAUSE") != std::string::npos, c.status == resumed_status) << seen;
+    if (!c.terminal) {
+      const std::string p = std::to_string(pid);
+      EXPECT_NE(seen.find(" PAUSE: the run is waiting for the operator.\n To resume, send SIGTERM to process " + p +
+                          " (kill -TERM " + p + ").\n"),
+                std::string::npos)
+          << seen;
+    }
+  }
+}
+
 }  // namespace

@@ -657,4 +657,120 @@ TEST(BundledExample, RunsCleanlyAndMakesTheWaveOfLinearTheory) {
   EXPECT_NEAR((hi - lo) / height, 1.0, 0.05);
 }
 
+// Runs the program in `folder` with standard input a terminal that never
+// replies (its master side open in the program) or, with `sigint_ignored`,
+// from /dev/null with SIGINT ignored, as a background job of a
+// non-interactive shell starts it; the console's interrupt_on sends SIGINT.
+qvtest::RunResult run_with_stdin(const std::string& folder, const bool terminal, const bool sigint_ignored,
+                                 const qvtest::ChildConsole& console) {
+  return qvtest::run_answering_pauses(
+      [&folder, terminal, sigint_ignored] {
+        if (chdir(folder.c_str()) != 0) return 126;
+        int master = -1, slave = -1;
+        if (terminal && (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0 || dup2(slave, 0) != 0)) return 126;
+        if (sigint_ignored) signal(SIGINT, SIG_IGN);
+        const std::string prog = qvtest::program_path();
+        execl(prog.c_str(), prog.c_str(), static_cast<char*>(nullptr));
+        return 127;
+      },
+      30.0, 5, console);
+}
+
+// SIGINT (Ctrl-C, kill -INT) asks to end the run as SIGTERM does outside a
+// pause: at the end of the step, every result file whole; at a pause or
+// while a reply is awaited, at once, with the files as they stand and no
+// continuation file; in both with exit status 130.  Ignored from the start,
+// it stays ignored and the run completes.
+TEST(Interrupt, SigintEndsTheRunWithWholeFilesAndStatus130) {
+  Settings s;
+  s.ncycle = "3";
+  qvtest::ScratchDir reference;
+  qvtest::write_file(reference.file("FEMINPUT.dat"), s.text());
+  ASSERT_EQ(qvtest::run_program(reference.path()).exit_status, 0);
+  const auto complete = snapshot(reference.path());
+  ASSERT_EQ(complete.count("tiny .CON"), 1U);
+  auto without_con = complete;
+  without_con.erase("tiny .CON");
+  // The whole run's files as the run ended in step 2: header and two records.
+  const auto gauge_lines = qvtest::lines_of(complete.at("tiny bvout.dat"));
+  ASSERT_EQ(gauge_lines.size(), 4U);
+  const std::string two_steps = gauge_lines[0] + "\n" + gauge_lines[1] + "\n" + gauge_lines[2] + "\n";
+
+  enum class Where { step_loop, pause, terminal_reply, console_dialogue, ignored };
+  struct Case {
+    const char* what;
+    Where where;
+  };
+  const Case cases[] = {
+      {"during the step loop", Where::step_loop},
+      {"at the end-of-run pause, standard input not a terminal", Where::pause},
+      {"while the end-of-run pause waits for a terminal reply", Where::terminal_reply},
+      {"while the console dialogue waits for a reply", Where::console_dialogue},
+      {"ignored when the program started", Where::ignored},
+  };
+  const std::string never = "never printed";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qvtest::ScratchDir dir;
+    Settings run = s;
+    if (c.where == Where::console_dialogue) {
+      run.start = "2";
+      qvtest::write_file(dir.file("tiny .CON"), complete.at("tiny .CON"));
+    }
+    qvtest::write_file(dir.file("FEMINPUT.dat"), run.text());
+    const auto before = snapshot(dir.path());
+    qvtest::RunResult r;
+    switch (c.where) {
+      case Where::step_loop:
+        r = qvtest::run_killed_at({"tiny bvout.dat", 2, 1, 1, SIGINT});
+        break;
+      case Where::pause:
+        r = qvtest::run_program(dir.path(), 1, 30.0, {"", false, never, "(kill -TERM"});
+        break;
+      case Where::terminal_reply:
+        r = run_with_stdin(dir.path(), true, false, {"", false, never, "type CONTINUE"});
+        break;
+      case Where::console_dialogue:
+        r = qvtest::run_program(dir.path(), 0, 30.0, {"", true, never, "ENTER THE FILENAME"});
+        break;
+      case Where::ignored:
+        r = run_with_stdin(dir.path(), false, true, {"", false, "(kill -TERM", " RUNNING TIMESTEP="});
+        break;
+    }
+    const auto after = snapshot(dir.path());
+    EXPECT_EQ(r.killed_by, 0) << "the run must end itself";
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.find("ended by the operator"), std::string::npos) << r.out;
+    switch (c.where) {
+      case Where::step_loop:
+        EXPECT_EQ(r.exit_status, rt::exit_sigint);
+        EXPECT_EQ(qvtest::count_of(r.out, " RUNNING TIMESTEP="), 2U) << r.out;
+        EXPECT_EQ(after.at("tiny bvout.dat"), two_steps);
+        EXPECT_EQ(after.count("tiny .CON"), 0U);
+        for (const auto& [name, text] : after) {
+          // Every file a whole-record beginning of the whole run's, but the
+          // two that each step writes anew.
+          EXPECT_TRUE(text.empty() || text.back() == '\n') << name;
+          if (name == "FEMNODE.DAT" || name == "XY_FEM.DAT") continue;
+          EXPECT_EQ(complete.at(name).compare(0, text.size(), text), 0) << name;
+        }
+        break;
+      case Where::pause:
+      case Where::terminal_reply:
+        EXPECT_EQ(r.exit_status, rt::exit_sigint);
+        EXPECT_EQ(after, without_con);
+        break;
+      case Where::console_dialogue:
+        EXPECT_EQ(r.exit_status, rt::exit_sigint);
+        EXPECT_EQ(after, before);
+        break;
+      case Where::ignored:
+        EXPECT_EQ(r.exit_status, 0);
+        EXPECT_EQ(r.pauses, 1);
+        EXPECT_EQ(after, complete);
+        break;
+    }
+  }
+}
+
 }  // namespace

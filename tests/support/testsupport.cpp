@@ -207,11 +207,17 @@ RunResult run_answering_pauses(const std::function<int()>& child, const double t
   if (console.held_open) close(pipe_ends[0]);
   RunResult r;
   HintCounter hints(out.fd(), console.answer_on);
+  HintCounter interrupt(out.fd(), console.interrupt_on.empty() ? std::string(1, '\0') : console.interrupt_on);
+  bool interrupted = console.interrupt_on.empty();
   const auto start = std::chrono::steady_clock::now();
   int status = 0;
   for (;;) {
     const pid_t w = waitpid(pid, &status, WNOHANG);
     if (w == pid) break;
+    if (!interrupted && interrupt.count() > 0) {
+      interrupted = true;
+      kill(pid, SIGINT);
+    }
     if (hints.count() > r.pauses) {
       if (max_pauses >= 0 && r.pauses >= max_pauses) {
         kill(pid, SIGKILL);
@@ -226,7 +232,7 @@ RunResult run_answering_pauses(const std::function<int()>& child, const double t
   }
   if (console.held_open) close(pipe_ends[1]);
   if (WIFEXITED(status)) r.exit_status = WEXITSTATUS(status);
-  else if (WIFSIGNALED(status)) r.exit_status = 128 + WTERMSIG(status);
+  else if (WIFSIGNALED(status)) r.exit_status = 128 + (r.killed_by = WTERMSIG(status));
   r.out = read_file(out.path());
   r.err = read_file(err.path());
   const std::string bytes = read_file(vals.path());

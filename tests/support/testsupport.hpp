@@ -48,6 +48,7 @@ std::string fatal_message(const std::function<void()>& action);
 // Result of one child process.
 struct RunResult {
   int exit_status = -1;        // 128+n when ended by signal n
+  int killed_by = 0;           // that signal n; 0 when the child exited
   int pauses = 0;              // pauses answered
   std::string out;             // standard output
   std::string err;             // standard error
@@ -60,6 +61,7 @@ struct ChildConsole {
   std::string input;         // the replies, as lines; none: /dev/null
   bool held_open = false;    // a pipe left open after the input, so that a read past it waits
   std::string answer_on = "SIGTERM";  // the pause's request for the signal
+  std::string interrupt_on = {};  // at its first appearance, one SIGINT before any answer (empty: none)
 };
 
 // The one runner of child processes.  Runs child() in a forked process whose
