@@ -373,18 +373,24 @@ TEST(Termination, OutsideAPauseFlushesWholeRecordsThenExits143) {
 
 // Signals raised by the writer itself at chosen records of steps of 100
 // records: the first ends the run at the end of its step, a second at the
-// record it came during.
+// record it came during.  SIGINT shares the count of SIGTERM, and the exit
+// status is 128 plus the number of the signal that ended the run.
 TEST(Termination, FirstSignalAtTheStepEndSecondAtTheNextRecord) {
   struct Case {
     const char* what;
-    long first, second;  // records during which a signal comes (0: none)
-    long records;        // on disk when the run has ended with status 143
+    long first, second;           // records during which a signal comes (0: none)
+    int first_signal, second_signal;
+    long records;                 // on disk when the run has ended
+    int status;
   };
   const Case cases[] = {
-      {"one signal", 250, 0, 300},
-      {"one signal in the last record of a step", 300, 0, 300},
-      {"a second signal later in the step", 250, 270, 270},
-      {"two signals in one record", 250, 250, 250},
+      {"one signal", 250, 0, SIGTERM, 0, 300, rt::exit_sigterm},
+      {"one signal in the last record of a step", 300, 0, SIGTERM, 0, 300, rt::exit_sigterm},
+      {"a second signal later in the step", 250, 270, SIGTERM, SIGTERM, 270, rt::exit_sigterm},
+      {"two signals in one record", 250, 250, SIGTERM, SIGTERM, 250, rt::exit_sigterm},
+      {"one SIGINT", 250, 0, SIGINT, 0, 300, rt::exit_sigint},
+      {"SIGTERM, then SIGINT", 250, 270, SIGTERM, SIGINT, 270, rt::exit_sigint},
+      {"SIGINT, then SIGTERM", 250, 270, SIGINT, SIGTERM, 270, rt::exit_sigterm},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -394,13 +400,13 @@ TEST(Termination, FirstSignalAtTheStepEndSecondAtTheNextRecord) {
       f.open("series.dat", rt::OpenMode::replace);
       for (long n = 1; n <= 1000; ++n) {
         f.buffer() += "record " + std::to_string(n) + "\n";
-        if (n == c.first) raise(SIGTERM);
-        if (n == c.second) raise(SIGTERM);
+        if (n == c.first) raise(c.first_signal);
+        if (n == c.second) raise(c.second_signal);
         f.commit();
         if (n % 100 == 0) rt::check_termination();
       }
     });
-    EXPECT_EQ(status, rt::exit_sigterm);
+    EXPECT_EQ(status, c.status);
     std::string want;
     for (long n = 1; n <= c.records; ++n) want += "record " + std::to_string(n) + "\n";
     EXPECT_EQ(qvtest::read_file(dir.file("series.dat")), want);
@@ -439,42 +445,6 @@ TEST(Termination, CheckTerminationActsOnARecordedSignal) {
   });
   EXPECT_EQ(status, rt::exit_sigterm);
   EXPECT_EQ(qvtest::read_file(dir.file("r.dat")), "one\ntwo\n");
-}
-
-// SIGINT shares the count of SIGTERM: the first of either ends the run at
-// the end of its step, a second of either at the next record, and the exit
-// status is 128 plus the number of the signal that ended it.
-TEST(Termination, SigintCountsWithSigtermAndGivesItsOwnStatus) {
-  struct Case {
-    const char* what;
-    int first_signal, second_signal;  // 0: none
-    long records;
-    int status;
-  };
-  const Case cases[] = {
-      {"one SIGINT", SIGINT, 0, 300, rt::exit_sigint},
-      {"SIGTERM, then SIGINT", SIGTERM, SIGINT, 270, rt::exit_sigint},
-      {"SIGINT, then SIGTERM", SIGINT, SIGTERM, 270, rt::exit_sigterm},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    qvtest::ScratchDir dir;
-    const int status = status_of_child([&c] {
-      rt::OutFile f;
-      f.open("series.dat", rt::OpenMode::replace);
-      for (long n = 1; n <= 1000; ++n) {
-        f.buffer() += "record " + std::to_string(n) + "\n";
-        if (n == 250) raise(c.first_signal);
-        if (n == 270 && c.second_signal != 0) raise(c.second_signal);
-        f.commit();
-        if (n % 100 == 0) rt::check_termination();
-      }
-    });
-    EXPECT_EQ(status, c.status);
-    std::string want;
-    for (long n = 1; n <= c.records; ++n) want += "record " + std::to_string(n) + "\n";
-    EXPECT_EQ(qvtest::read_file(dir.file("series.dat")), want);
-  }
 }
 
 // At a pause SIGINT ends the run at once, the files flushed as they stand:
