@@ -66,7 +66,7 @@ TEST(CheckSurfaceState, DryOrNonFiniteColumnsEndTheRun) {
 // The surface check takes the bed under each column from the bed case the
 // run decided at start-up, as the mesher does, and never decides it again:
 // here slopecb = 2.5 lies inside the tank, yet a run that decided "to the
-// wall" keeps h0 beyond slopecb.  Raised part 1.5 ... 2.5 at h0 = 0.25,
+// wall" keeps h0 beyond slopecb.  Raised bed 1.5 ... 2.5 at h0 = 0.25,
 // slopes from 0.5 and to 3.5; a column over the raised part runs dry at an
 // elevation that deeper water would hold.
 TEST(CheckSurfaceState, BedDepthFollowsTheRunsBedCase) {
