@@ -122,6 +122,15 @@ void check_memory(const Origin& at, const std::string_view settings, const std::
                       std::string(memory.source) + ")");
 }
 
+// The counts that size a whole run, as its memory and disk checks name
+// them; the snapshot interval sizes only its files.
+std::string run_counts(const FemGlobalModule& fem, const bool with_itervec) {
+  std::string counts = named("ncycle", fem.ncycle) + ", " + named("nx", fem.nx) + ", " + named("nz", fem.nz) + ", ";
+  if (with_itervec) counts += named("itervec", fem.itervec) + ", ";
+  return counts + named("nxmov", fem.nxmov) + ", " + named("nymov", fem.nymov) + ", " + named("nopress", fem.nopress) +
+         ", " + named("noxwp", fem.noxwp);
+}
+
 // Ends the run when its files would not fit in the free space of the
 // working folder's file system: a run that fills the disk fails with its
 // files cut short, after hours perhaps, and takes the space of whatever else
@@ -132,11 +141,7 @@ void check_disk_space(const rt::DiskSpace& disk) {
   const std::uint64_t total = need.total();
   if (total <= disk.bytes) return;
   const OutputFile& largest = need.largest();
-  reject_settings(0,
-                  named("ncycle", fem.ncycle) + ", " + named("nx", fem.nx) + ", " + named("nz", fem.nz) + ", " +
-                      named("itervec", fem.itervec) + ", " + named("nxmov", fem.nxmov) + ", " +
-                      named("nymov", fem.nymov) + ", " + named("nopress", fem.nopress) + ", " +
-                      named("noxwp", fem.noxwp),
+  reject_settings(0, run_counts(fem, true),
                   "the files of the run need " + show_bytes(total) + " bytes ('" + largest.name + "' " +
                       show_bytes(largest.bytes) + " of them), more than the " + std::to_string(disk.bytes) +
                       " bytes of " + disk.source);
@@ -673,11 +678,7 @@ void derive_settings(const rt::MemoryLimit& memory, const rt::DiskSpace& disk) {
   fem.itec = 1;
   fem.smooth = "NO";
   fem.node = (fem.nz + 1) * (fem.nx + 1);
-  check_memory(0,
-               named("ncycle", fem.ncycle) + ", " + named("nx", fem.nx) + ", " + named("nz", fem.nz) + ", " +
-                   named("nxmov", fem.nxmov) + ", " + named("nymov", fem.nymov) + ", " +
-                   named("nopress", fem.nopress) + ", " + named("noxwp", fem.noxwp),
-               "the arrays of the run", memory_need(fem).total(), memory);
+  check_memory(0, run_counts(fem, false), "the arrays of the run", memory_need(fem).total(), memory);
   check_disk_space(disk);
 }
 
